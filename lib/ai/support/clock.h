@@ -1,0 +1,22 @@
+// Time, in seconds. `time.time` and `time.sleep` are looked up at each use, so that Ctrl-C works
+// and tests can speed up the clock.
+#pragma once
+
+#include "support/python.h"
+
+namespace ai {
+
+inline double now() { return to_float(import_module("time").attr("time")()); }
+
+inline void sleep_for(double seconds) { import_module("time").attr("sleep")(seconds); }
+
+// Counts wall-clock time from its construction.
+class Stopwatch {
+ public:
+  double seconds() const { return now() - start_; }
+
+ private:
+  double start_ = now();
+};
+
+}  // namespace ai

@@ -1,0 +1,32 @@
+#include "support/error.h"
+
+namespace ai {
+
+Error Error::current() {
+  try {
+    throw;
+  } catch (const py::error_already_set& error) {
+    return py::reinterpret_steal<Error>(error.value().inc_ref());
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+  }
+  return py::reinterpret_steal<Error>(PyErr_GetRaisedException());
+}
+
+void Error::raise() const {
+  PyErr_SetRaisedException(inc_ref().ptr());
+  throw py::error_already_set();
+}
+
+void raise(py::handle type, const Text& message) {
+  PyErr_SetObject(type.ptr(), message.ptr());
+  throw py::error_already_set();
+}
+
+}  // namespace ai

@@ -1,0 +1,102 @@
+#include "support/function.h"
+
+#include "support/error.h"
+#include "support/globals.h"
+
+namespace ai {
+namespace {
+
+struct Definition {
+  Signature signature;
+  ClosureBody body;
+};
+
+struct FunctionObject {
+  PyObject base;
+  Definition* definition;  // Owned.
+  PyObject* captured;      // Owned. Never changes, so a cycle is broken at one of its other links.
+};
+
+FunctionObject& function_of(PyObject* self) { return *reinterpret_cast<FunctionObject*>(self); }
+
+PyObject* call(PyObject* self, PyObject* positional, PyObject* keywords) {
+  return at_boundary<PyObject*>(nullptr, [&] {
+    const FunctionObject& function = function_of(self);
+    const Arguments arguments(function.definition->signature,
+                              py::reinterpret_borrow<py::tuple>(positional), keywords);
+    const auto captured = py::reinterpret_borrow<py::object>(function.captured);
+    return function.definition->body(captured, arguments).release().ptr();
+  });
+}
+
+PyObject* bind_to_instance(PyObject* self, PyObject* instance, PyObject* /*owner*/) {
+  return instance == nullptr ? Py_NewRef(self) : PyMethod_New(self, instance);
+}
+
+int traverse(PyObject* self, visitproc visit, void* arg) {
+  Py_VISIT(function_of(self).captured);
+  return 0;
+}
+
+void destroy(PyObject* self) {
+  PyObject_GC_UnTrack(self);
+  delete function_of(self).definition;
+  Py_DECREF(function_of(self).captured);
+  PyObject_GC_Del(self);
+}
+
+// The getter of an attribute that is computed from the function's Signature.
+template <auto kRead>
+PyObject* describe(PyObject* self, void* /*closure*/) {
+  return at_boundary<PyObject*>(nullptr, [&] {
+    return to_python(std::invoke(kRead, function_of(self).definition->signature)).release().ptr();
+  });
+}
+
+Text module_of(const Signature& /*signature*/) { return global("__name__"); }
+
+PyTypeObject* function_type() {
+  static std::array<PyGetSetDef, 6> attributes{{
+      {"__name__", describe<&Signature::name>, nullptr, nullptr, nullptr},
+      {"__qualname__", describe<&Signature::name>, nullptr, nullptr, nullptr},
+      {"__doc__", describe<&Signature::doc>, nullptr, nullptr, nullptr},
+      {"__text_signature__", describe<&Signature::render>, nullptr, nullptr, nullptr},
+      {"__module__", describe<&module_of>, nullptr, nullptr, nullptr},
+      {},
+  }};
+  static PyTypeObject type{};
+  if (type.tp_name == nullptr) {
+    Py_SET_REFCNT(&type, 1);
+    type.tp_name = "lib.ai.function";
+    type.tp_basicsize = sizeof(FunctionObject);
+    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    type.tp_call = call;
+    type.tp_descr_get = bind_to_instance;
+    type.tp_traverse = traverse;
+    type.tp_dealloc = destroy;
+    type.tp_getset = attributes.data();
+  }
+  if (PyType_Ready(&type) < 0) throw py::error_already_set();
+  return &type;
+}
+
+}  // namespace
+
+py::object make_closure(Signature signature, py::object captured, ClosureBody body) {
+  auto definition = std::make_unique<Definition>(Definition{std::move(signature), std::move(body)});
+  auto* function = PyObject_GC_New(FunctionObject, function_type());
+  if (function == nullptr) throw py::error_already_set();
+  function->definition = definition.release();
+  function->captured = captured.release().ptr();
+  PyObject_GC_Track(function);
+  return adopt(&function->base);
+}
+
+py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
+                      py::handle base) {
+  const py::dict members("__module__"_a = global("__name__"), "__doc__"_a = doc);
+  for (const py::object& method : methods) members[method.attr("__name__")] = method;
+  return py::type::of(base)(name, py::make_tuple(base), members);
+}
+
+}  // namespace ai

@@ -1,0 +1,57 @@
+#include "support/paths.h"
+
+#include "support/error.h"
+
+namespace ai::path {
+namespace {
+
+py::object pure_path(const Text& path) { return import_module("pathlib").attr("PurePath")(path); }
+
+py::object open() { return import_module("builtins").attr("open"); }
+
+}  // namespace
+
+Text absolute(const Text& path) { return os_path().attr("abspath")(path); }
+
+Text parent(const Text& path) { return os_path().attr("dirname")(path); }
+
+Text base_name(const Text& path) { return os_path().attr("basename")(path); }
+
+Text stem(const Text& path) { return pure_path(path).attr("stem"); }
+
+Text suffix(const Text& path) { return pure_path(path).attr("suffix"); }
+
+Split split_extension(const Text& path) {
+  const py::tuple pieces = os_path().attr("splitext")(path);
+  return {pieces[0], pieces[1]};
+}
+
+bool exists(const Text& path) { return truthy(os_path().attr("exists")(path)); }
+
+bool is_folder(const Text& path) { return truthy(os_path().attr("isdir")(path)); }
+
+Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
+
+void make_folders(const Text& path) {
+  import_module("os").attr("makedirs")(path, "exist_ok"_a = true);
+}
+
+void remove(const Text& path) { import_module("os").attr("remove")(path); }
+
+py::object open_binary(const Text& path) { return open()(path, "rb"); }
+
+py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
+  return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
+}
+
+void write_text(const Text& path, const Text& text) {
+  with(open()(path, "w", "encoding"_a = "utf-8"),
+       [&](const py::object& file) { file.attr("write")(text); });
+}
+
+Text temporary(const Text& prefix, const Text& suffix) {
+  const Text digits = import_module("secrets").attr("token_hex")(4);
+  return join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+}
+
+}  // namespace ai::path

@@ -1,0 +1,53 @@
+// Paths and files, by the rules of the platform that the host runs on.
+#pragma once
+
+#include "support/text.h"
+
+namespace ai::path {
+
+// `os.path` itself, for what is needed only once.
+inline py::object os_path() { return import_module("os").attr("path"); }
+
+template <class... More>
+Text join(const Text& head, const More&... more) {
+  return os_path().attr("join")(head, Text(more)...);
+}
+Text absolute(const Text& path);
+Text parent(const Text& path);
+Text base_name(const Text& path);
+
+// As `pathlib` has them: the suffix runs from the name's last dot, unless that is its first or its
+// last character; the stem is the rest of the name.
+Text stem(const Text& path);
+Text suffix(const Text& path);
+// The suffix in lower case, by which a file's type is told.
+inline Text extension(const Text& path) { return suffix(path).lower(); }
+
+// `os.path.splitext`, for which a trailing dot is an extension and leading dots never start one.
+struct Split {
+  Text root;
+  Text extension;
+};
+Split split_extension(const Text& path);
+
+// False also for a path that cannot be examined.
+bool exists(const Text& path);
+bool is_folder(const Text& path);
+
+// In bytes. This and the following throw OSError.
+Int size(const Text& path);
+// Creates the folder and its missing parents; one that exists is fine.
+void make_folders(const Text& path);
+void remove(const Text& path);
+
+// `open(path, "rb")`; use it through `with`.
+py::object open_binary(const Text& path);
+// The file's first `limit` bytes, or all of them.
+py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
+// Creates or replaces the file, in UTF-8.
+void write_text(const Text& path, const Text& text);
+
+// A fresh name in the system's temporary folder: `prefix`, eight hexadecimal digits, `suffix`.
+Text temporary(const Text& prefix, const Text& suffix);
+
+}  // namespace ai::path

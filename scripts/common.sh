@@ -1,0 +1,20 @@
+# Sourced by the other scripts: strict mode, the project's root as working folder, and where things
+# are. With SANITIZE=1 they build and use a second module, under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+venv=$PWD/.venv
+build=$PWD/build${SANITIZE:+-sanitize}
+
+# Runs Python with the built module and the stand-in host on its path.
+run_python() {
+  local settings=("PYTHONPATH=$build:$PWD/host")
+  if [ -n "${SANITIZE:-}" ]; then
+    settings+=(
+      "LD_PRELOAD=$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libstdc++.so)"
+      # The interpreter frees little at exit; leaks are found by counting objects in the tests.
+      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 PYTHONMALLOC=malloc
+    )
+  fi
+  env "${settings[@]}" "$venv/bin/python" "$@"
+}
