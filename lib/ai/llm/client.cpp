@@ -1,0 +1,157 @@
+#include "llm/client.h"
+
+#include "core/host.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "llm/endpoint.h"
+#include "llm/reply.h"
+#include "support/error.h"
+
+namespace ai {
+namespace {
+
+constexpr double kConnectSeconds = 10;
+constexpr double kReadSeconds = 30;
+constexpr double kWriteSeconds = 10;
+constexpr double kPoolSeconds = 10;
+// A silent Ollama server must not hold a caller for ever, but loading a model can take minutes.
+constexpr int kOllamaSilenceSeconds = 600;
+
+enum class ClientKind { OpenAi, Ollama, Custom, Builtin };
+
+ClientKind kind_of(const py::object& name) {
+  if (name.equal(Text("openai"))) return ClientKind::OpenAi;
+  if (name.equal(Text("ollama"))) return ClientKind::Ollama;
+  if (name.equal(Text("custom"))) return ClientKind::Custom;
+  if (name.equal(Text("builtin"))) return ClientKind::Builtin;
+  log::error("🤖 [LLM创建-失败] 不支持的LLM类型: {}", name);
+  raise(PyExc_ValueError, fmt("不支持的LLM类型: {}", name));
+}
+
+Client create_ollama_client(const ModelSettings& model) {
+  log::info("使用Ollama本地模型");
+  const py::object printer = global("StreamingStdOutCallbackHandler")();
+  return Client(global("Ollama")("model"_a = model.model_name, "temperature"_a = model.temperature,
+                                 "base_url"_a = settings::ollama_url(),
+                                 "timeout"_a = kOllamaSilenceSeconds,
+                                 "callbacks"_a = global("CallbackManager")(std::array{printer})));
+}
+
+Client create_builtin_client(double temperature) {
+  return attempt(
+      [&] { return Client(host::kCreateLocalLlm.load()("temperature"_a = temperature)); },
+      [](const Error& error) -> Client {
+        log::error("内置本地模型创建失败: {}", error);
+        raise(PyExc_ValueError, fmt("内置本地模型未加载或不可用: {}", error));
+      });
+}
+
+Client create_custom_client(const ModelSettings& settings) {
+  if (!has_text(settings.api_base)) raise(PyExc_ValueError, "使用custom类型时必须提供api_base");
+  if (*settings.api_base != kBuiltinEndpoint) return create_chat_client(settings);
+  log::info("🤖 检测到内置本地模型标识，自动切换到 builtin 模式");
+  return create_builtin_client(settings.temperature);
+}
+
+// `client.<holder>._client`, the object that owns the connections.
+std::optional<py::object> connection_owner(const py::object& client, const char* holder) {
+  const auto held = find_attribute(client, holder);
+  return held ? find_attribute(*held, "_client") : std::nullopt;
+}
+
+}  // namespace
+
+bool Client::is_local() const {
+  const auto local_class =
+      catching(PyExc_ImportError, [] { return host::kLocalModelClass.load(); }, kIgnoreError);
+  return local_class && py::isinstance(client_, *local_class);
+}
+
+Text Client::ask(const py::object& input) const {
+  return reply_text(client_.attr("invoke")(input));
+}
+
+void Client::force_close() const {
+  attempt(
+      [&] {
+        if (const auto owner = connection_owner(client_, "client")) {
+          owner->attr("close")();
+          log::info("🔌 已强制关闭LLM的HTTP客户端");
+        }
+      },
+      [](const Error& error) { log::warning("关闭HTTP客户端时出错: {}", error); });
+  attempt(
+      [&] {
+        if (const auto owner = connection_owner(client_, "async_client")) {
+          // Nothing here can await the coroutine; left open, it would make Python warn.
+          const py::object closing = owner->attr("close")();
+          if (PyCoro_CheckExact(closing.ptr())) closing.attr("close")();
+        }
+      },
+      kIgnoreError);
+}
+
+Client create_llm(const ModelSettings& settings) {
+  log::info("🤖 [LLM创建-开始] 类型={}, 模型={}, API地址={}, 线程={}", settings.kind,
+            settings.model_name, log::endpoint(settings.api_base), Thread::current_name());
+  switch (kind_of(settings.kind)) {
+    case ClientKind::OpenAi: {
+      ModelSettings at_default_endpoint = settings;
+      at_default_endpoint.api_base.reset();
+      return create_chat_client(at_default_endpoint);
+    }
+    case ClientKind::Ollama:
+      return create_ollama_client(settings);
+    case ClientKind::Custom:
+      return create_custom_client(settings);
+    case ClientKind::Builtin:
+      break;
+  }
+  log::info("🤖 使用内置本地模型 (llama-cpp-python)");
+  return create_builtin_client(settings.temperature);
+}
+
+Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
+  if (has_text(settings.api_base) && !check_network_connectivity(settings.api_base)) {
+    log::warning("API服务器连接异常，可能会影响处理效果");
+  }
+  Client client = create_llm(settings);
+  if (find_attribute(client.object(), "max_retries")) {
+    client.object().attr("max_retries") = max_retries;
+  }
+  return client;
+}
+
+Client create_chat_client(const ModelSettings& settings) {
+  const py::dict endpoint;
+  if (settings.api_base) {
+    use_ollama_as_proxy_for(*settings.api_base);
+    endpoint["base_url"] = *settings.api_base;
+  }
+  // ChatOpenAI overrides its HTTP client's time-outs, with none unless it is given its own.
+  const py::tuple limits =
+      py::make_tuple(kConnectSeconds, kReadSeconds, kWriteSeconds, kPoolSeconds);
+  return Client(global("ChatOpenAI")(
+      "model_name"_a = settings.model_name, "temperature"_a = settings.temperature,
+      "api_key"_a = settings.api_key, "http_client"_a = create_http_client(), "timeout"_a = limits,
+      "max_retries"_a = 1, **endpoint));
+}
+
+py::object create_http_client() {
+  const py::object httpx = import_module("httpx");
+  log::info("[HTTP] 创建新的线程安全 HTTP 客户端");
+  // A client leaves pooling to the transport it is given, so that is where keep-alive goes off. The
+  // transport gets no cap on connections: threads that fall back on one shared client would time
+  // out waiting for each other.
+  const py::object transport = httpx.attr("HTTPTransport")(
+      "retries"_a = 0, "http2"_a = false,
+      "limits"_a = httpx.attr("Limits")("max_keepalive_connections"_a = 0));
+  return httpx.attr("Client")(
+      "transport"_a = transport,
+      "timeout"_a = httpx.attr("Timeout")("connect"_a = kConnectSeconds, "read"_a = kReadSeconds,
+                                          "write"_a = kWriteSeconds, "pool"_a = kPoolSeconds),
+      "limits"_a =
+          httpx.attr("Limits")("max_connections"_a = 1, "max_keepalive_connections"_a = 0));
+}
+
+}  // namespace ai

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "support/text.h"
+
+namespace ai {
+
+// The endpoint that stands for the host's in-process model.
+inline constexpr const char* kBuiltinEndpoint = "builtin://local";
+
+// A language-model client: a LangChain chat client, an Ollama text client or the host's in-process
+// model. One client must not serve two classifications at once.
+class Client {
+ public:
+  explicit Client(py::object client) : client_(std::move(client)) {}
+
+  const py::object& object() const { return client_; }
+  bool is_ollama() const { return type_name(client_) == "Ollama"; }
+  // Whether it is the host's in-process model; false when the host has none.
+  bool is_local() const;
+
+  // Sends a prompt text or a list of messages and returns the reply's text.
+  Text ask(const py::object& input) const;
+
+  // Closes its HTTP connections, if it has any. It must not be used afterwards. Logs its failure.
+  void force_close() const;
+
+ private:
+  py::object client_;
+};
+
+struct ModelSettings {
+  // "openai", "ollama", "custom" or "builtin"; kept as the host gave it, for the log.
+  py::object kind;
+  Text model_name;
+  std::optional<Text> api_base = std::nullopt;
+  std::optional<Text> api_key = std::nullopt;
+  double temperature = 0.0;
+};
+
+// Throws ValueError for an unknown kind, "custom" without an endpoint and an in-process model that
+// cannot be had; errors of the client libraries pass.
+Client create_llm(const ModelSettings& settings);
+
+// create_llm after a probe of the endpoint, which decides only a warning.
+Client create_robust_llm(const ModelSettings& settings, Int max_retries);
+
+// A chat client for `settings.api_base`, or for OpenAI's own endpoint when there is none. For an
+// endpoint on the Ollama port it points the process's proxy variables at that server, for good.
+Client create_chat_client(const ModelSettings& settings);
+
+// An `httpx.Client` for one chat client alone, with time-outs on every phase of a request.
+py::object create_http_client();
+
+}  // namespace ai

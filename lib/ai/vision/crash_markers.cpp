@@ -1,0 +1,49 @@
+#include "vision/crash_markers.h"
+
+#include "core/log.h"
+#include "support/error.h"
+#include "support/paths.h"
+
+namespace ai {
+namespace {
+
+Text marker_folder() { return global("_PIL_CRASH_SENTINEL_DIR"); }
+Text sentinel_path() { return path::join(marker_folder(), ".pil_compress_active"); }
+Text crash_marker_path() { return path::join(marker_folder(), ".pil_crash_detected"); }
+
+void write_crash_marker() {
+  path::write_text(crash_marker_path(),
+                   "PIL crash detected at startup. Sentinel file was present.");
+}
+
+void write_sentinel() {
+  path::make_folders(marker_folder());
+  path::write_text(sentinel_path(),
+                   fmt("{},{}", import_module("os").attr("getpid")(), Thread::current_name()));
+}
+
+}  // namespace
+
+Text default_crash_marker_folder() {
+  return path::join(path::parent(path::parent(path::absolute(global("__file__")))), "logs");
+}
+
+void check_pil_crash_history() {
+  if (path::exists(crash_marker_path())) {
+    set_global("_PIL_CRASH_DETECTED", py::bool_(true));
+    log::warning("⚠️ [compress] 检测到之前 PIL 图片压缩崩溃记录，将使用子进程安全模式");
+  } else if (path::exists(sentinel_path())) {
+    set_global("_PIL_CRASH_DETECTED", py::bool_(true));
+    log::warning("⚠️ [compress] 发现未清理的 PIL 哨兵文件（上次可能崩溃），切换为子进程安全模式");
+    attempt(write_crash_marker, kIgnoreError);
+    clear_pil_sentinel();
+  }
+}
+
+void set_pil_sentinel() { attempt(write_sentinel, kIgnoreError); }
+
+void clear_pil_sentinel() {
+  attempt([] { path::remove(sentinel_path()); }, kIgnoreError);
+}
+
+}  // namespace ai
