@@ -1,0 +1,88 @@
+import importlib.machinery
+import os
+import socket
+import sys
+import types
+from unittest import mock
+
+import pytest
+
+from fakes.clock import FastClock
+from fakes.host import RecordingLogger
+from fakes.model_server import ModelServer
+from lib import ai
+
+# Without the built file, the folder of sources would import as an empty namespace package.
+if not isinstance(ai.__loader__, importlib.machinery.ExtensionFileLoader):
+    raise pytest.UsageError("lib.ai is not built or not on the path: run scripts/test")
+
+
+@pytest.fixture(autouse=True)
+def isolated(monkeypatch, tmp_path_factory):
+    """Keeps a test on loopback, and undoes the module's process-wide effects after it."""
+    real_connect = socket.socket.connect
+
+    def connect(connection, address):
+        if isinstance(address, tuple) and address[0] not in ("127.0.0.1", "localhost"):
+            raise ConnectionRefusedError(f"{address} is not on loopback")
+        return real_connect(connection, address)
+
+    monkeypatch.setattr(socket.socket, "connect", connect)
+    monkeypatch.setattr(ai, "_PIL_CRASH_SENTINEL_DIR", str(tmp_path_factory.mktemp("app") / "logs"))
+    monkeypatch.setattr(ai, "_PIL_CRASH_DETECTED", False)
+    nowhere = "http://127.0.0.1:1"
+    with mock.patch.dict(os.environ):
+        for name in list(os.environ):
+            if name.lower().endswith("_proxy") or name.startswith(("OPENAI_", "LANGSMITH_")):
+                del os.environ[name]
+        for service in ("LIB_AI_OLLAMA", "LIB_AI_MOONSHOT", "LIB_AI_PROBE", "OPENAI_BASE"):
+            os.environ[f"{service}_URL"] = nowhere
+        yield
+    socket.setdefaulttimeout(None)
+
+
+@pytest.fixture
+def log(monkeypatch):
+    logger = RecordingLogger()
+    monkeypatch.setattr(ai, "logger", logger)
+    return logger
+
+
+@pytest.fixture
+def clock(monkeypatch):
+    return FastClock(monkeypatch)
+
+
+@pytest.fixture
+def server(isolated):
+    """The scripted service. It also stands at the addresses of Ollama and Moonshot."""
+    with ModelServer() as running:
+        os.environ["LIB_AI_OLLAMA_URL"] = running.url
+        os.environ["LIB_AI_MOONSHOT_URL"] = running.api_base
+        yield running
+
+
+@pytest.fixture
+def chat(server):
+    """A real ChatOpenAI client of the scripted service."""
+    return ai.create_llm("custom", "test-model", server.api_base, "sk-secret")
+
+
+@pytest.fixture
+def ollama(server):
+    """A real Ollama client of the scripted service."""
+    return ai.create_llm("ollama", "test-model")
+
+
+@pytest.fixture
+def host_module(monkeypatch):
+    """`host_module("lib.x", name=value)` installs a module; without members it removes it."""
+
+    def install(name, **members):
+        module = None
+        if members:
+            module = types.ModuleType(name)
+            vars(module).update(members)
+        monkeypatch.setitem(sys.modules, name, module)
+
+    return install

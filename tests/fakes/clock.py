@@ -1,0 +1,38 @@
+"""A clock that runs fast."""
+
+import threading
+import time
+
+
+class FastClock:
+    """Makes `time.sleep` nearly instant and moves `time.time` on by what was skipped.
+
+    Timed waits for threads and events keep their real length, so that a busy machine cannot make a
+    healthy call time out, until a test asks for `shorten_waits`.
+    """
+
+    def __init__(self, monkeypatch):
+        self.sleeps = []
+        self._monkeypatch = monkeypatch
+        self._skipped = 0.0
+        real_time, real_sleep = time.time, time.sleep
+
+        def sleep(seconds):
+            self.sleeps.append(seconds)
+            self.advance(seconds)
+            real_sleep(min(seconds, 0.001))
+
+        monkeypatch.setattr(time, "time", lambda: real_time() + self._skipped)
+        monkeypatch.setattr(time, "sleep", sleep)
+
+    def advance(self, seconds):
+        self._skipped += seconds
+
+    def shorten_waits(self, real_seconds):
+        """Maps time limits to real seconds: with {30: 0.05} a 30-second wait lasts 50 ms."""
+        for owner, name in [(threading.Thread, "join"), (threading.Event, "wait")]:
+
+            def wait(waited_for, timeout=None, real_wait=getattr(owner, name)):  # noqa: B008
+                return real_wait(waited_for, real_seconds.get(timeout, timeout))
+
+            self._monkeypatch.setattr(owner, name, wait)

@@ -1,0 +1,40 @@
+"""Pieces of a host, for the cases that the stand-ins in host/ do not cover."""
+
+import functools
+import os
+import subprocess
+import sys
+import textwrap
+
+
+class RecordingLogger:
+    """The host's logger. `lines` holds (level, text) in order."""
+
+    def __init__(self):
+        self.lines = []
+        for level in ("debug", "info", "warning", "warn", "error"):
+            setattr(self, level, functools.partial(self._record, level))
+
+    def _record(self, level, text):
+        assert type(text) is str
+        self.lines.append((level, text))
+
+    def at(self, level):
+        return [text for line_level, text in self.lines if line_level == level]
+
+    @property
+    def text(self):
+        return "\n".join(text for _, text in self.lines)
+
+
+def run_host(program, *args, first_on_path=None, **options):
+    """Runs a Python program in a new process that can import what this one can."""
+    path = [str(first_on_path), *sys.path] if first_on_path else sys.path
+    return subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(program), *map(str, args)],
+        env={**os.environ, "PYTHONPATH": os.pathsep.join(path)},
+        capture_output=True,
+        encoding="utf-8",
+        timeout=240,
+        **options,
+    )

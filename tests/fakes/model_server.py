@@ -1,0 +1,133 @@
+"""A scripted model service on loopback. It speaks OpenAI's chat protocol and Ollama's."""
+
+import contextlib
+import json
+import threading
+from dataclasses import dataclass
+from email.message import Message
+from http import HTTPStatus
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+GARBAGE = object()  # Status 200, and a body that is no JSON.
+DROP = object()  # The connection is closed without a reply.
+STALL = object()  # No reply until the server stops.
+
+
+def classification(category, subcategory="general", confidence=0.9):
+    """The text of a well-formed classification."""
+    record = {"category": category, "subcategory": subcategory, "confidence": confidence}
+    return json.dumps(record, ensure_ascii=False)
+
+
+@dataclass
+class Request:
+    method: str
+    path: str
+    headers: Message
+    body: bytes
+
+    @property
+    def json(self):
+        return json.loads(self.body)
+
+    @property
+    def messages(self):
+        """The contents of a chat request's messages."""
+        return [message["content"] for message in self.json["messages"]]
+
+    @property
+    def prompt(self):
+        """All the text of a chat or an Ollama request."""
+        return self.json.get("prompt") or "\n".join(map(str, self.messages))
+
+
+class ModelServer(ThreadingHTTPServer):
+    """Use it as a context manager; give it answers with `script`; read `requests` afterwards."""
+
+    request_queue_size = 128
+
+    def __init__(self):
+        super().__init__(("127.0.0.1", 0), _Handler)
+        self.url = f"http://127.0.0.1:{self.server_port}"
+        self.api_base = f"{self.url}/v1"
+        self.requests = []
+        self._answers = [classification("文档")]
+        self._lock = threading.Lock()
+        self._running = threading.Lock()  # Not an Event, which the fast clock would hurry.
+
+    def script(self, *answers):
+        """Sets the answers, one for each request in turn; the last one repeats.
+
+        An answer is the model's text, an HTTP status, GARBAGE, DROP, STALL, or a function from the
+        Request to one of these.
+        """
+        with self._lock:
+            self._answers = list(answers)
+
+    def answer(self, request):
+        with self._lock:
+            self.requests.append(request)
+            answer = self._answers.pop(0) if len(self._answers) > 1 else self._answers[0]
+        answer = answer(request) if callable(answer) else answer
+        if answer is STALL:
+            with self._running:
+                return DROP
+        return answer
+
+    def __enter__(self):
+        self._running.acquire()
+        threading.Thread(target=self.serve_forever, args=[0.01], daemon=True).start()
+        return self
+
+    def __exit__(self, *error):
+        self._running.release()
+        self.shutdown()
+        self.server_close()
+
+
+class _Handler(BaseHTTPRequestHandler):
+    disable_nagle_algorithm = True
+
+    def _serve(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        request = Request(self.command, self.path, self.headers, body)
+        answer = self.server.answer(request)
+        if answer is GARBAGE:
+            self._send(200, b"\xff<html>")
+        elif isinstance(answer, int):
+            self._send_json(answer, {"error": {"message": HTTPStatus(answer).phrase}})
+        elif answer is not DROP:
+            self._send_json(200, _reply_to(request, answer))
+
+    do_GET = do_POST = do_DELETE = _serve
+
+    def _send_json(self, status, value):
+        self._send(status, json.dumps(value).encode() + b"\n")
+
+    def _send(self, status, body):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Retry-After-Ms", "1")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def handle(self):
+        with contextlib.suppress(ConnectionError):  # Clients hang up when their time is over.
+            super().handle()
+
+    def log_message(self, *args):
+        pass
+
+
+def _reply_to(request, text):
+    if request.path.endswith("/api/generate"):
+        return {"response": text, "done": True}
+    message = {"role": "assistant", "content": text}
+    return {
+        "id": "scripted",
+        "object": "chat.completion",
+        "created": 0,
+        "model": "scripted",
+        "choices": [{"index": 0, "message": message, "finish_reason": "stop"}],
+    }
