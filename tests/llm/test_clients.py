@@ -1,0 +1,104 @@
+import os
+import socket
+import threading
+
+import httpx
+import pytest
+
+from fakes.model_server import STALL
+from lib import ai
+
+
+@pytest.mark.parametrize(
+    ("arguments", "message"),
+    [
+        (["OpenAI"], "不支持的LLM类型: OpenAI"),
+        ([None], "不支持的LLM类型: None"),
+        (["custom", "model", ""], "使用custom类型时必须提供api_base"),
+        (["builtin"], "内置本地模型未加载或不可用: "),
+        (["custom", "model", "builtin://local"], "内置本地模型未加载或不可用: "),
+    ],
+)
+def test_settings_that_give_no_client(arguments, message, host_module):
+    host_module("lib.local_model")
+    with pytest.raises(ValueError, match=f"^{message}"):
+        ai.create_llm(*arguments)
+
+
+def test_the_openai_kind_ignores_a_given_endpoint(server):
+    os.environ["OPENAI_BASE_URL"] = server.api_base
+    ai.create_llm("openai", "model", "http://127.0.0.1:1", "sk-secret", 1).invoke("hello")
+    (request,) = server.requests
+    assert request.headers["Authorization"] == "Bearer sk-secret"
+    assert (request.json["model"], request.json["temperature"]) == ("model", 1.0)
+
+
+@pytest.mark.parametrize(
+    ("endpoint", "proxy"),
+    [
+        ("http://localhost:11434/v1", "http://127.0.0.1:11434"),
+        ("http://127.0.0.1:11434/v1", "http://127.0.0.1:11434"),
+        ("localhost:11434/v1", None),
+        ("http://127.0.0.1:8000/v1", None),
+    ],
+)
+def test_an_endpoint_on_the_ollama_port_sets_the_proxy_variables(endpoint, proxy):
+    del os.environ["LIB_AI_OLLAMA_URL"]
+    ai.create_llm("custom", "model", endpoint, "key")
+    assert os.environ.get("http_proxy") == os.environ.get("https_proxy") == proxy
+
+
+def test_a_stalling_server_runs_into_the_read_limit(server, monkeypatch):
+    limits = []
+    send = httpx.HTTPTransport.handle_request
+
+    def send_in_a_hurry(transport, request):
+        limits.append(dict(request.extensions["timeout"]))
+        request.extensions["timeout"]["read"] = 0.05
+        return send(transport, request)
+
+    monkeypatch.setattr(httpx.HTTPTransport, "handle_request", send_in_a_hurry)
+    server.script(STALL)
+    assert ai.test_custom_api(server.api_base, "key") == (False, "Request timed out.")
+    assert limits == [{"connect": 10, "read": 30, "write": 10, "pool": 10}] * 2
+
+
+@pytest.mark.filterwarnings("error::RuntimeWarning")
+def test_a_hung_classification_loses_its_connection(chat, clock, log):
+    clock.shorten_waits({60: 0.01})
+    with (lock := threading.Lock()), pytest.raises(TimeoutError):
+        ai._classify_with_hard_timeout(lock.acquire, llm_to_close=chat, blocking=True)
+    assert chat.root_client.is_closed()
+    assert log.at("info") == ["🔌 已强制关闭LLM的HTTP客户端"]
+
+
+def test_probing_an_endpoint(server, log):
+    location = server.url.removeprefix("http://")
+    assert ai.check_network_connectivity(f"http://{location}/v1", 7) is True
+    assert socket.getdefaulttimeout() == 7
+    for endpoint in ("https://127.0.0.1:1", "http://127.0.0.1:port", "http://[", "no url"):
+        assert ai.check_network_connectivity(endpoint) is False
+    assert log.at("info") == [f"API服务器连接正常: {location}"]
+    assert [line.split(":")[0] for line in log.at("warning")] == [
+        *["API服务器连接失败"] * 2,
+        "网络连接检查失败",
+        "API服务器连接失败",
+    ]
+    assert not server.requests
+
+
+def test_probing_the_internet(server):
+    os.environ["LIB_AI_PROBE_URL"] = server.url
+    server.script("up", 503)
+    assert [ai.check_network_connectivity(), ai.check_network_connectivity("")] == [True, False]
+
+
+def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(log):
+    endpoint = "http://user:pass@word@127.0.0.1:1/v1"
+    assert (
+        ai.create_robust_llm("custom", "m", endpoint, "sk-secret", max_retries=3).max_retries == 3
+    )
+    assert log.at("warning")[1] == "API服务器连接异常，可能会影响处理效果"
+    assert not ai.test_custom_api(endpoint, "sk-secret")[0]
+    assert "API地址=http://127.0.0.1:1/v1" in log.text
+    assert not any(secret in log.text for secret in ("user", "pass", "word", "sk-secret"))

@@ -1,0 +1,88 @@
+import gc
+import inspect
+import weakref
+
+import pytest
+
+from lib import ai
+
+
+class Subclass(str):
+    pass
+
+
+@pytest.mark.parametrize(
+    ("call", "parameter", "expected", "given"),
+    [
+        (lambda: ai.clean_llm_response(None), "response", "str", "NoneType"),
+        (lambda: ai.clean_llm_response(Subclass()), "response", "str", "Subclass"),
+        (lambda: ai.timeout_decorator(2.5), "timeout_seconds", "int", "float"),
+        (lambda: ai.safe_file_operation(print, max_retries=True), "max_retries", "int", "bool"),
+        (
+            lambda: ai.match_existing_categories("", (), 1, 2),
+            "existing_categories",
+            "list",
+            "tuple",
+        ),
+        (lambda: ai.match_existing_categories("", [], 1, None), "custom_prompt", "str", "NoneType"),
+        (lambda: ai.classify_document("", 1, None, None, []), "reference_items", "dict", "list"),
+        (lambda: ai.create_llm(api_key=b"sk-secret"), "api_key", "str", "bytes"),
+    ],
+)
+def test_a_wrong_type_is_refused_before_anything_happens(call, parameter, expected, given, log):
+    with pytest.raises(TypeError) as refusal:
+        call()
+    assert str(refusal.value) == (
+        f"Argument '{parameter}' has incorrect type (expected {expected}, got {given})"
+    )
+    assert not log.lines
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: ai.test_custom_api(api_key="sk-secret"),
+        lambda: ai.test_custom_api("url", "sk-secret", "model", "extra"),
+        lambda: ai.test_custom_api("url", "sk-secret", api_key="sk-secret"),
+        lambda: ai.test_custom_api("url", "sk-secret", unknown="sk-secret"),
+        lambda: ai.create_llm(api_key="sk-secret", temperature="1"),
+    ],
+)
+def test_a_call_that_does_not_fit_is_refused_without_showing_the_key(call):
+    with pytest.raises(TypeError) as refusal:
+        call()
+    assert "sk-secret" not in str(refusal.value)
+
+
+def test_extra_arguments_are_passed_on():
+    def echo(*args, **kwargs):
+        return args, kwargs
+
+    assert ai.retry_on_rate_limit(echo, 1, 2, args=3, max_retries=0) == ((1, 2), {"args": 3})
+    assert ai.safe_file_operation(operation_func=echo) == ((), {})
+
+
+def test_every_function_has_a_signature():
+    for function in vars(ai).values():
+        if type(function) is type(ai.create_llm):
+            inspect.signature(function)
+    assert str(inspect.signature(ai.retry_on_rate_limit)) == (
+        "(func, *args, max_retries=3, base_delay=2, **kwargs)"
+    )
+    assert str(inspect.signature(ai.WatchdogTimer)) == "(timeout, callback=None)"
+    assert ai.WatchdogTimer.start.__doc__ == "启动看门狗"
+
+
+def test_a_decorated_method_binds_and_a_cycle_through_it_is_collected():
+    class Host:
+        @ai.timeout_decorator()
+        def identity(self):
+            return self
+
+    host = Host()
+    assert host.identity() is host
+    host.cycle = ai.timeout_decorator()(host.identity)
+    alive = weakref.ref(host)
+    del host
+    gc.collect()
+    assert alive() is None
