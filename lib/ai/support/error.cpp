@@ -19,6 +19,10 @@ Error Error::current() {
   return py::reinterpret_steal<Error>(PyErr_GetRaisedException());
 }
 
+Text Error::stack_trace() const {
+  return Text().join(texts(import_module("traceback").attr("format_exception")(*this)));
+}
+
 void Error::raise() const {
   PyErr_SetRaisedException(inc_ref().ptr());
   throw py::error_already_set();

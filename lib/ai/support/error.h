@@ -13,6 +13,8 @@ class Error : public py::object {
 
   // `str(error)`.
   Text text() const { return Text::of(*this); }
+  // Its traceback, as the interpreter would print it.
+  Text stack_trace() const;
   // Whether `except type:` would catch it.
   bool is(py::handle type) const { return PyErr_GivenExceptionMatches(ptr(), type.ptr()) != 0; }
   // Raises this very object again, with its traceback.

@@ -44,6 +44,11 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
   return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
 }
 
+Text read_text(const Text& path, std::optional<Int> limit) {
+  return with(open()(path, "r", "encoding"_a = "utf-8", "errors"_a = "ignore"),
+              [&](const py::object& file) { return file.attr("read")(limit); });
+}
+
 void write_text(const Text& path, const Text& text) {
   with(open()(path, "w", "encoding"_a = "utf-8"),
        [&](const py::object& file) { file.attr("write")(text); });

@@ -73,6 +73,19 @@ py::object get(py::handle mapping, const char* key, T&& fallback = py::none()) {
 // The elements of an iterable, each owned, so that the iterable may change while they are used.
 std::vector<py::object> elements(py::handle iterable);
 
+// `a, b = iterable`, for a structured binding. Throws ValueError for another number of elements.
+template <std::size_t kCount>
+std::array<py::object, kCount> unpack(py::handle iterable) {
+  std::vector<py::object> all = elements(iterable);
+  if (all.size() != kCount) {
+    throw py::value_error("expected " + std::to_string(kCount) + " values to unpack, got " +
+                          std::to_string(all.size()));
+  }
+  std::array<py::object, kCount> values;
+  std::ranges::move(all, values.begin());
+  return values;
+}
+
 // `json.loads(text)`.
 py::object parse_json(py::handle text);
 
