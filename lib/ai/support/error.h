@@ -100,22 +100,25 @@ bool imports(Body&& body) {
   return succeeded;
 }
 
+// `try: return body()` / `except BaseException: undo(); raise`: interrupts and exits count too.
+template <class Body, class Undo>
+detail::ResultOf<Body> on_any_error(Body&& body, Undo&& undo) {
+  try {
+    return body();
+  } catch (...) {
+    undo();
+    throw;
+  }
+}
+
 // `try: return body()` / `finally: clean_up()`. The clean-up may log and may raise.
 template <class Body, class CleanUp>
 detail::ResultOf<Body> finally(Body&& body, CleanUp&& clean_up) {
-  const auto guarded = [&]() -> detail::ResultOf<Body> {
-    try {
-      return body();
-    } catch (...) {
-      clean_up();
-      throw;
-    }
-  };
   if constexpr (std::is_void_v<detail::ResultOf<Body>>) {
-    guarded();
+    on_any_error(body, clean_up);
     clean_up();
   } else {
-    auto result = guarded();
+    auto result = on_any_error(body, clean_up);
     clean_up();
     return result;
   }
