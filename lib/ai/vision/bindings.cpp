@@ -1,9 +1,74 @@
 #include "vision/bindings.h"
 
+#include "vision/base64.h"
+#include "vision/compression.h"
+#include "vision/compression_child.h"
 #include "vision/crash_markers.h"
+#include "vision/llava.h"
+#include "vision/moonshot.h"
+#include "vision/ocr.h"
+#include "vision/online_model.h"
+#include "vision/preprocessing.h"
+#include "vision/recognition_client.h"
 
 namespace ai {
 namespace {
+
+// A function of `image_path` alone.
+void declare_image_function(Exports& exports, const char* name, Text (*function)(const Text&)) {
+  exports.function({name, {param::text("image_path")}},
+                   [=](const Arguments& args) { return function(args.text("image_path")); });
+}
+
+// A recogniser takes `image_path`, then the text parameters `settings`, then `max_chars`.
+template <class Recogniser, class... Names>
+void declare_recogniser(Exports& exports, const char* name, Recogniser recognise,
+                        Names... settings) {
+  const Parameters parameters{param::text("image_path"), param::text(settings)...,
+                              param::integer("max_chars", 5000)};
+  exports.function({name, parameters}, [=](const Arguments& args) {
+    return recognise(args.text("image_path"), args.text(settings)..., args.integer("max_chars"));
+  });
+}
+
+void declare_recognisers(Exports& exports) {
+  declare_image_function(exports, "encode_image_to_base64", encode_image_to_base64);
+  declare_image_function(exports, "preprocess_image_for_ocr", preprocess_image_for_ocr);
+  declare_recogniser(exports, "recognize_image_with_basic_ocr", recognize_image_with_basic_ocr);
+  declare_recogniser(exports, "recognize_image_with_llava", recognize_image_with_llava);
+  declare_recogniser(exports, "recognize_image_with_moonshot", recognize_image_with_moonshot,
+                     "api_key");
+  declare_recogniser(exports, "_recognize_image_with_moonshot_fallback",
+                     recognize_with_moonshot_directly, "api_key");
+  declare_recogniser(exports, "recognize_image_with_online_model",
+                     recognize_image_with_online_model, "api_key", "api_base", "model_name");
+  declare_recogniser(exports, "_recognize_image_with_online_model_fallback",
+                     recognize_with_online_model_directly, "api_key", "api_base", "model_name");
+  exports.function({"_get_thread_local_client", {param::text("api_key"), param::text("api_base")}},
+                   [](const Arguments& args) {
+                     return recognition_client(args.text("api_key"), args.text("api_base"));
+                   });
+}
+
+JpegLimits jpeg_limits(const Arguments& args) {
+  return {.max_side = args.integer("max_size"), .quality = args.integer("quality")};
+}
+
+void declare_compression(Exports& exports) {
+  exports.function({"compress_image_for_api",
+                    {param::text("image_path"), param::integer("max_size", 1024),
+                     param::integer("quality", 75)}},
+                   [](const Arguments& args) {
+                     return compress_image_for_api(args.text("image_path"), jpeg_limits(args));
+                   });
+  exports.function(
+      {"_compress_image_in_subprocess",
+       {param::text("image_path"), param::integer("max_size"), param::integer("quality")}},
+      [](const Arguments& args) {
+        return compress_in_child_process(args.text("image_path"), jpeg_limits(args))
+            .value_or(py::bytes());
+      });
+}
 
 void declare_crash_markers(Exports& exports) {
   exports.value("_PIL_CRASH_SENTINEL_DIR", default_crash_marker_folder);
@@ -16,6 +81,10 @@ void declare_crash_markers(Exports& exports) {
 
 }  // namespace
 
-void declare_vision(Exports& exports) { declare_crash_markers(exports); }
+void declare_vision(Exports& exports) {
+  declare_recognisers(exports);
+  declare_compression(exports);
+  declare_crash_markers(exports);
+}
 
 }  // namespace ai

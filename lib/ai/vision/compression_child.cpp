@@ -1,0 +1,74 @@
+#include "vision/compression_child.h"
+
+#include "core/log.h"
+#include "support/error.h"
+
+namespace ai {
+namespace {
+
+constexpr int kChildSeconds = 30;
+constexpr Int kLoggedErrorLength = 200;
+
+// The same conversion as in compression.cpp: change the two together.
+constexpr const char* kProgram = R"(
+import sys
+
+# The empty entry is the working folder, where anybody's PIL.py may lie.
+sys.path[:] = filter(None, sys.path)
+
+try:
+    import io
+    from PIL import Image
+
+    max_side, quality = int(sys.argv[2]), int(sys.argv[3])
+    with Image.open(sys.argv[1]) as image:
+        if image.mode in ("RGBA", "LA", "P"):
+            white = Image.new("RGBA", image.size, (255, 255, 255, 255))
+            image = Image.alpha_composite(white, image.convert("RGBA"))
+        if image.mode != "RGB":
+            image = image.convert("RGB")
+        width, height = image.size
+        if width > max_side or height > max_side:
+            ratio = min(max_side / width, max_side / height)
+            size = int(width * ratio), int(height * ratio)
+            image = image.resize(size, Image.Resampling.LANCZOS)
+        jpeg = io.BytesIO()
+        image.save(jpeg, format="JPEG", quality=quality, optimize=True)
+    sys.stdout.buffer.write(jpeg.getvalue())
+except Exception:
+    sys.exit(1)
+)";
+
+std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
+  const py::list command =
+      py::make_tuple(import_from("sys", "executable"), "-c", kProgram, image_path,
+                     std::to_string(limits.max_side), std::to_string(limits.quality));
+  const py::object child = import_from("subprocess", "run")(command, "capture_output"_a = true,
+                                                            "timeout"_a = kChildSeconds);
+  const Int exit_code = to_int(child.attr("returncode"));
+  py::bytes jpeg = child.attr("stdout");
+  if (exit_code == 0 && truthy(jpeg)) {
+    log::info("🗜️ [子进程] 图片压缩成功: {:.1f}KB", kilobytes(length(jpeg)));
+    return jpeg;
+  }
+  const Text complaint = child.attr("stderr").attr("decode")("utf-8", "replace");
+  log::warning("⚠️ [子进程] 图片压缩失败 (exit={}): {}", exit_code,
+               complaint.first(kLoggedErrorLength));
+  return std::nullopt;
+}
+
+void report_failure(const Error& error) {
+  if (error.is(import_from("subprocess", "TimeoutExpired"))) {
+    log::warning("⚠️ [子进程] 图片压缩超时({}s)", kChildSeconds);
+  } else {
+    log::warning("⚠️ [子进程] 图片压缩异常: {}", error);
+  }
+}
+
+}  // namespace
+
+std::optional<py::bytes> compress_in_child_process(const Text& image_path, JpegLimits limits) {
+  return attempt([&] { return run_child(image_path, limits); }, report_failure);
+}
+
+}  // namespace ai

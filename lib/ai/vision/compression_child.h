@@ -1,0 +1,12 @@
+#pragma once
+
+#include "support/text.h"
+#include "vision/jpeg.h"
+
+namespace ai {
+
+// Compresses the image in a new interpreter, where a crash of Pillow cannot harm the host. Takes no
+// lock and at most 30 seconds. Every failure is logged and gives nothing.
+std::optional<py::bytes> compress_in_child_process(const Text& image_path, JpegLimits limits);
+
+}  // namespace ai

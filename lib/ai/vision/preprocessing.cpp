@@ -1,0 +1,79 @@
+#include "vision/preprocessing.h"
+
+#include "core/log.h"
+#include "support/error.h"
+#include "support/paths.h"
+
+namespace ai {
+namespace {
+
+struct Enhancement {
+  const char* enhancer;
+  double factor;
+};
+
+constexpr std::array kEnhancements{Enhancement{"Contrast", 1.5}, Enhancement{"Sharpness", 1.2},
+                                   Enhancement{"Brightness", 1.1}};
+
+constexpr std::pair kBlurKernel{3, 3};
+constexpr std::pair kClosingKernel{2, 2};
+constexpr int kWhite = 255;
+// A pixel turns white unless it is at least kInkMargin darker than the square around it.
+constexpr int kNeighbourhoodSide = 11;
+constexpr int kInkMargin = 2;
+
+void write_enhanced(const Text& image_path, const Text& copy) {
+  const LockGuard lock(global("_PIL_LOCK"));
+  with(global("Image").attr("open")(image_path), [&](py::object image) {
+    if (Text(image.attr("mode")) != "RGB") image = image.attr("convert")("RGB");
+    for (const auto& [enhancer, factor] : kEnhancements) {
+      image = global("ImageEnhance").attr(enhancer)(image).attr("enhance")(factor);
+    }
+    image.attr("save")(copy, "PNG");
+  });
+}
+
+// Turns the file into pure black and white. Returns false when OpenCV cannot read it.
+bool binarise(const Text& file) {
+  const py::object cv2 = global("cv2");
+  const py::object numpy = global("np");
+  py::object image = cv2.attr("imread")(file);
+  if (image.is_none()) return false;
+  image = cv2.attr("cvtColor")(image, cv2.attr("COLOR_BGR2GRAY"));
+  image = cv2.attr("GaussianBlur")(image, kBlurKernel, 0);
+  image = cv2.attr("adaptiveThreshold")(image, kWhite, cv2.attr("ADAPTIVE_THRESH_GAUSSIAN_C"),
+                                        cv2.attr("THRESH_BINARY"), kNeighbourhoodSide, kInkMargin);
+  image = cv2.attr("morphologyEx")(image, cv2.attr("MORPH_CLOSE"),
+                                   numpy.attr("ones")(kClosingKernel, numpy.attr("uint8")));
+  if (!truthy(cv2.attr("imwrite")(file, image))) raise(PyExc_OSError, fmt("无法写入 {}", file));
+  return true;
+}
+
+void write_copy(const Text& image_path, const Text& copy) {
+  write_enhanced(image_path, copy);
+  if (global_flag("HAS_OPENCV")) {
+    attempt(
+        [&] {
+          if (binarise(copy)) log::info("OpenCV高级预处理完成: {}", image_path);
+        },
+        [](const Error& error) { log::warning("OpenCV处理失败，使用PIL结果: {}", error); });
+  }
+  log::info("图片预处理完成: {} -> {}", image_path, copy);
+}
+
+}  // namespace
+
+Text preprocess_image_for_ocr(const Text& image_path) {
+  const auto preprocess = [&] {
+    Text copy = path::temporary("enhanced_", ".png");
+    on_any_error([&] { write_copy(image_path, copy); },
+                 [&] { attempt([&] { path::remove(copy); }, kIgnoreError); });
+    return copy;
+  };
+  return attempt(preprocess, [&](const Error& error) {
+    log::warning("图片预处理失败，使用原始图片: {}", error);
+    return image_path;
+  });
+}
+
+}  // namespace ai

@@ -1,0 +1,49 @@
+#include "vision/recognition_client.h"
+
+#include "core/log.h"
+
+namespace ai {
+namespace {
+
+constexpr double kConnectSeconds = 10;
+constexpr double kTransferSeconds = 60;
+constexpr int kMaxRetries = 1;
+constexpr int kMaxConnections = 5;
+constexpr int kMaxIdleConnections = 2;
+
+py::object create_client(const Text& api_key, const Text& api_base) {
+  const py::object httpx = import_module("httpx");
+  const py::object client_class = import_from("openai", "OpenAI");
+  const py::object timeout = httpx.attr("Timeout")(kTransferSeconds, "connect"_a = kConnectSeconds);
+  const py::object limits = httpx.attr("Limits")(
+      "max_connections"_a = kMaxConnections, "max_keepalive_connections"_a = kMaxIdleConnections);
+  return client_class(
+      "base_url"_a = api_base, "api_key"_a = api_key, "timeout"_a = timeout,
+      "max_retries"_a = kMaxRetries,
+      "http_client"_a = httpx.attr("Client")("timeout"_a = timeout, "limits"_a = limits));
+}
+
+py::dict clients_of_this_thread() {
+  return global("_thread_local").attr("__dict__").attr("setdefault")("clients", py::dict());
+}
+
+}  // namespace
+
+py::object recognition_client(const Text& api_key, const Text& api_base) {
+  const py::dict clients = clients_of_this_thread();
+  const py::tuple service = py::make_tuple(api_key, api_base);
+  if (!clients.contains(service)) {
+    clients[service] = create_client(api_key, api_base);
+    log::debug("🔧 为线程 {} 创建新的 OpenAI 客户端", Thread::current_name());
+  }
+  return clients[service];
+}
+
+Text complete_chat(const py::object& client, const py::object& message, const py::dict& options) {
+  const std::array messages{py::dict("role"_a = "user", "content"_a = message)};
+  const py::object reply =
+      client.attr("chat").attr("completions").attr("create")("messages"_a = messages, **options);
+  return reply.attr("choices")[py::int_(0)].attr("message").attr("content");
+}
+
+}  // namespace ai
