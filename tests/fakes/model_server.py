@@ -1,6 +1,7 @@
-"""A scripted model service on loopback. It speaks OpenAI's chat protocol and Ollama's."""
+"""A scripted model service on loopback: OpenAI's chat, Ollama's, and Moonshot's file extraction."""
 
 import contextlib
+import email.policy
 import json
 import threading
 from dataclasses import dataclass
@@ -8,7 +9,7 @@ from email.message import Message
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-GARBAGE = object()  # Status 200, and a body that is no JSON.
+GARBAGE = b"\xff<html>"  # Status 200, and a body that is no JSON.
 DROP = object()  # The connection is closed without a reply.
 STALL = object()  # No reply until the server stops.
 
@@ -20,11 +21,28 @@ def classification(category, subcategory="general", confidence=0.9):
 
 
 @dataclass
+class Upload:
+    name: str
+    data: bytes
+    purpose: str
+
+
+@dataclass
 class Request:
     method: str
     path: str
     headers: Message
     body: bytes
+
+    @property
+    def upload(self):
+        """The file that an upload request carries."""
+        head = f"Content-Type: {self.headers['Content-Type']}\r\n\r\n".encode()
+        form = email.message_from_bytes(head + self.body, policy=email.policy.HTTP)
+        fields = {part["Content-Disposition"].params["name"]: part for part in form.iter_parts()}
+        file = fields["file"]
+        data = file.get_payload(decode=True)
+        return Upload(file.get_filename(), data, fields["purpose"].get_payload())
 
     @property
     def json(self):
@@ -42,7 +60,11 @@ class Request:
 
 
 class ModelServer(ThreadingHTTPServer):
-    """Use it as a context manager; give it answers with `script`; read `requests` afterwards."""
+    """Use it as a context manager; give it answers with `script`; read `requests` afterwards.
+
+    Uploads and deletions take no answer from the script: they succeed, unless `upload_failure` or
+    `delete_failure` is set to one. Reading an uploaded file takes an answer as its extracted text.
+    """
 
     request_queue_size = 128
 
@@ -51,6 +73,9 @@ class ModelServer(ThreadingHTTPServer):
         self.url = f"http://127.0.0.1:{self.server_port}"
         self.api_base = f"{self.url}/v1"
         self.requests = []
+        self.uploads = []  # Every Upload that was accepted.
+        self.stored = {}  # Those that have not been deleted, by their id.
+        self.upload_failure = self.delete_failure = None
         self._answers = [classification("文档")]
         self._lock = threading.Lock()
         self._running = threading.Lock()  # Not an Event, which the fast clock would hurry.
@@ -58,8 +83,8 @@ class ModelServer(ThreadingHTTPServer):
     def script(self, *answers):
         """Sets the answers, one for each request in turn; the last one repeats.
 
-        An answer is the model's text, an HTTP status, GARBAGE, DROP, STALL, or a function from the
-        Request to one of these.
+        An answer is the model's text, an HTTP status, a whole body as bytes or as a dict, GARBAGE,
+        DROP, STALL, or a function from the Request to one of these.
         """
         with self._lock:
             self._answers = list(answers)
@@ -67,12 +92,33 @@ class ModelServer(ThreadingHTTPServer):
     def answer(self, request):
         with self._lock:
             self.requests.append(request)
-            answer = self._answers.pop(0) if len(self._answers) > 1 else self._answers[0]
+            answer = self._next_answer(request)
         answer = answer(request) if callable(answer) else answer
         if answer is STALL:
             with self._running:
                 return DROP
         return answer
+
+    def _next_answer(self, request):
+        if request.path.endswith("/files"):
+            return self.upload_failure or self._store(request.upload)
+        if "/files/" in request.path:
+            file_id = request.path.split("/files/")[1].removesuffix("/content")
+            if file_id not in self.stored:
+                return 404
+            if request.method == "DELETE":
+                return self.delete_failure or self._delete(file_id)
+        return self._answers.pop(0) if len(self._answers) > 1 else self._answers[0]
+
+    def _store(self, upload):
+        self.uploads.append(upload)
+        file_id = f"file-{len(self.uploads)}"
+        self.stored[file_id] = upload
+        return {"id": file_id, "object": "file"}
+
+    def _delete(self, file_id):
+        del self.stored[file_id]
+        return {"id": file_id, "object": "file", "deleted": True}
 
     def __enter__(self):
         self._running.acquire()
@@ -92,8 +138,10 @@ class _Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         request = Request(self.command, self.path, self.headers, body)
         answer = self.server.answer(request)
-        if answer is GARBAGE:
-            self._send(200, b"\xff<html>")
+        if isinstance(answer, bytes):
+            self._send(200, answer)
+        elif isinstance(answer, dict):
+            self._send_json(200, answer)
         elif isinstance(answer, int):
             self._send_json(answer, {"error": {"message": HTTPStatus(answer).phrase}})
         elif answer is not DROP:
@@ -123,6 +171,8 @@ class _Handler(BaseHTTPRequestHandler):
 def _reply_to(request, text):
     if request.path.endswith("/api/generate"):
         return {"response": text, "done": True}
+    if request.path.endswith("/content"):
+        return {"content": text, "type": "file"}
     message = {"role": "assistant", "content": text}
     return {
         "id": "scripted",
