@@ -37,6 +37,7 @@ def isolated(monkeypatch, tmp_path_factory):
                 del os.environ[name]
         for service in ("LIB_AI_OLLAMA", "LIB_AI_MOONSHOT", "LIB_AI_PROBE", "OPENAI_BASE"):
             os.environ[f"{service}_URL"] = nowhere
+        os.environ["OMP_THREAD_LIMIT"] = "1"  # Tesseract's threads crawl on a busy machine.
         yield
     socket.setdefaulttimeout(None)
 
