@@ -1,6 +1,7 @@
 // The module's entry, and everything it offers in the order of binding.
 #include "core/bindings.h"
 #include "llm/bindings.h"
+#include "loading/bindings.h"
 #include "startup.h"
 #include "support/error.h"
 #include "support/globals.h"
@@ -112,6 +113,7 @@ void initialise(py::handle module) {
   Exports exports;
   declare_core(exports);
   declare_vision(exports);
+  declare_loading(exports);
   declare_llm(exports);
 
   start_up(exports);

@@ -36,6 +36,7 @@ void run(const Probe& probe) {
 void create_shared_state(const Exports& exports) {
   require_from("concurrent.futures", {"TimeoutError"});
   set_global("_PIL_LOCK", make_lock());
+  set_global("_PYMUPDF_LOCK", make_lock());
   exports.bind("_NoOpLock");
   set_global("_LLM_GLOBAL_LOCK", global("_NoOpLock")());
   set_global("_thread_local", import_from("threading", "local")());

@@ -1,0 +1,76 @@
+#include "core/log.h"
+#include "loading/ocr_optimizer.h"
+#include "loading/readers.h"
+#include "loading/substitutes.h"
+#include "support/error.h"
+
+namespace ai {
+namespace {
+
+constexpr Int kLoggedLength = 1000;
+
+void log_recognition(const Source& source, const Recognition& found) {
+  const Text rule = "============================================================";
+  log::info("✅ OCR优化器识别成功: {}", found.method);
+  log::info.write(rule);
+  log::info("📷 [图片识别结果] 文件={}", path::base_name(source.path));
+  log::info("📷 [识别方式] {}", found.method);
+  log::info("📷 [识别内容长度] {} 字符", found.text.size());
+  log::info("📷 [识别内容全文] {}{}", found.text.first(kLoggedLength),
+            found.text.size() > kLoggedLength ? "...(截断)" : "");
+  log::info.write(rule);
+}
+
+void log_optimizer_failure(const Error& error) {
+  if (error.is(PyExc_ImportError)) {
+    log::warning("⚠️ OCR优化器导入失败: {}，将使用降级方案", error);
+  } else {
+    log::error("❌ OCR优化器调用失败: {}，将使用降级方案", error);
+  }
+}
+
+// From the picture's header: no pixel is decoded.
+Text image_facts(const Source& source) {
+  const LockGuard guard(global("_PIL_LOCK"));
+  const py::object image = global("Image").attr("open")(source.path);
+  return finally(
+      [&] {
+        const auto [width, height] = unpack<2>(image.attr("size"));
+        return fmt(substitutes::kImageFacts, source.name(), width, height, image.attr("format"),
+                   image.attr("mode"));
+      },
+      [&] { image.attr("close")(); });
+}
+
+Recognition describe(const Source& source) {
+  return attempt([&] { return Recognition{image_facts(source), "基本图片信息提取"}; },
+                 [&](const Error& error) {
+                   log::error("提取图片基本信息也失败: {}", error);
+                   return Recognition{fmt(substitutes::kImage, source.name()), "默认描述"};
+                 });
+}
+
+}  // namespace
+
+Text read_image(const Source& source) {
+  log::info("开始处理图片文件: {}", source.path);
+  Recognition found;  // Outlives a failure to log it.
+  const auto recognize = [&]() -> std::optional<Text> {
+    found = ask_ocr_optimizer(source, source.path, source.options.max_chars,
+                              py::dict("doubao_info"_a = source.options.doubao_info));
+    if (found.text.is_blank()) {
+      log::warning("⚠️ OCR优化器未能识别图片，将使用降级方案");
+      return std::nullopt;
+    }
+    log_recognition(source, found);
+    return found.text;
+  };
+  if (auto text = attempt(recognize, log_optimizer_failure)) return *text;
+
+  if (found.text.is_blank()) found = describe(source);
+  Text text = source.within_budget(found.text);
+  source.log_completion("图片", found.method, text);
+  return text;
+}
+
+}  // namespace ai

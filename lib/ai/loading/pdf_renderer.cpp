@@ -1,0 +1,49 @@
+#include "loading/pdf_renderer.h"
+
+#include "support/error.h"
+#include "support/globals.h"
+#include "support/threads.h"
+
+namespace ai {
+namespace {
+
+constexpr double kScale = 1.5;
+
+LockGuard lock_library() { return LockGuard(global("_PYMUPDF_LOCK")); }
+
+}  // namespace
+
+void PdfRenderer::run(const py::object& pymupdf, const Text& path,
+                      const std::function<void(PdfRenderer&)>& body) {
+  PdfRenderer renderer(pymupdf, path);
+  finally([&] { body(renderer); }, [&] { renderer.close(); });
+}
+
+PdfRenderer::PdfRenderer(py::object pymupdf, const Text& path) : pymupdf_(std::move(pymupdf)) {
+  const LockGuard guard = lock_library();
+  document_ = pymupdf_.attr("open")(path);
+}
+
+Int PdfRenderer::page_count() const {
+  const LockGuard guard = lock_library();
+  return to_int(document_.attr("page_count"));
+}
+
+void PdfRenderer::render(Int index) {
+  const LockGuard guard = lock_library();
+  const py::object page = document_[py::int_(index)];
+  pixmap_ = page.attr("get_pixmap")("matrix"_a = pymupdf_.attr("Matrix")(kScale, kScale));
+}
+
+void PdfRenderer::save(const Text& image_path) {
+  const LockGuard guard = lock_library();
+  std::exchange(pixmap_, py::object()).attr("save")(image_path);
+}
+
+void PdfRenderer::close() {
+  const LockGuard guard = lock_library();
+  pixmap_ = py::object();
+  std::exchange(document_, py::object()).attr("close")();
+}
+
+}  // namespace ai

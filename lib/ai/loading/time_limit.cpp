@@ -1,0 +1,114 @@
+#include "loading/time_limit.h"
+
+#include "core/log.h"
+#include "core/time_limit.h"
+#include "loading/metadata.h"
+#include "support/clock.h"
+#include "support/paths.h"
+
+namespace ai {
+namespace {
+
+constexpr Int kSecondsForUnknownSize = 15;
+constexpr double kGraceSeconds = 5;
+constexpr double kLargeFileMegabytes = 50;
+
+double base_seconds(const Text& extension) {
+  if (extension.is_one_of({".txt", ".md", ".rtf", ".svg"})) return 5;
+  if (extension.is_one_of({".doc", ".xls", ".pptx"})) return 12;
+  if (extension.is_one_of({".ppt", ".pdf", ".jpg", ".jpeg", ".png", ".bmp", ".tiff", ".webp"})) {
+    return 15;
+  }
+  return 10;
+}
+
+double size_factor(double megabytes) {
+  if (megabytes > 200) return 2.5;
+  if (megabytes > 100) return 2.0;
+  if (megabytes > 50) return 1.5;
+  return megabytes > 10 ? 1.3 : 1.0;
+}
+
+void log_start(const Text& file_path, const LoadOptions& options) {
+  log::info("📂 [文档加载-开始] 文件={}, 路径={}", path::base_name(file_path), file_path);
+  log::info(
+      "📂 [文档加载-参数] max_chars={}, is_local={}, image_recognition_method={}, online_model={}",
+      options.max_chars, options.is_local, options.image_recognition_method, options.online_model);
+  log::info("📂 [文档加载-参数] moonshot_key={}, doubao_info={}",
+            log::presence(has_text(options.moonshot_key)),
+            log::presence(truthy(options.doubao_info)));
+}
+
+// The call's result is the text, or None.
+BackgroundCall start_loading(const Text& file_path, const LoadOptions& options) {
+  const bool is_large = attempt([&] { return megabytes_of(file_path); }, kIgnoreError).value_or(0) >
+                        kLargeFileMegabytes;
+  return BackgroundCall([file_path, options, is_large] {
+    return finally([&] { return to_python(load_document(file_path, options)); },
+                   [&] {
+                     if (is_large) collect_garbage();
+                   });
+  });
+}
+
+// The result of a load that ends within the grace wait. Every failure is logged and gives nothing.
+std::optional<py::object> late_result(const BackgroundCall& load, const Text& file_path) {
+  const auto log_abandonment = [&] {
+    log::error("文件 {} 最终超时，快速失败避免卡死", file_path);
+    log::warning("注意：后台任务将继续完成（不会影响后续处理）");
+  };
+  if (!load.wait(kGraceSeconds)) {
+    log_abandonment();
+    return std::nullopt;
+  }
+  return attempt([&] { return load.result(); },
+                 [&](const Error& error) {
+                   if (error.is(PyExc_TimeoutError)) return log_abandonment();
+                   log::error("等待文件 {} 加载时发生异常: {}", file_path, error);
+                   log::warning("忽略该异常，继续处理");
+                 });
+}
+
+}  // namespace
+
+Int get_dynamic_timeout(const Text& file_path) {
+  return attempt(
+      [&] {
+        return static_cast<Int>(base_seconds(path::extension(file_path)) *
+                                size_factor(megabytes_of(file_path)));
+      },
+      [&](const Error& error) {
+        log::warning("计算文件 {} 超时时间失败: {}", file_path, error);
+        return kSecondsForUnknownSize;
+      });
+}
+
+std::optional<Text> load_document_with_timeout(const Text& file_path, const LoadOptions& options,
+                                               std::optional<Int> seconds) {
+  const Text name = path::base_name(file_path);
+  log_start(file_path, options);
+  const Stopwatch stopwatch;
+  if (!seconds) {
+    seconds = get_dynamic_timeout(file_path);
+    log::info("📂 [文档加载-超时] 文件={}, 动态超时={}秒", name, seconds);
+  }
+  const BackgroundCall load = start_loading(file_path, options);
+  log::info("📂 [文档加载-执行] 开始识别文件: {}, 超时={}秒", name, seconds);
+
+  if (!load.wait(static_cast<double>(*seconds))) {
+    log::warning("文件 {} 加载超时（{}秒），短暂等待后跳过...", file_path, seconds);
+    if (const auto result = late_result(load, file_path)) {
+      log::info("延长等待后成功获取结果: {}", file_path);
+      return Text::or_none(*result);
+    }
+  } else if (const auto result =
+                 catching(PyExc_TimeoutError, [&] { return load.result(); }, kIgnoreError)) {
+    std::optional<Text> text = Text::or_none(*result);
+    log::info("📂 [文档加载-成功] 文件={}, 耗时={:.2f}秒, 内容长度={}字符", name,
+              stopwatch.seconds(), text ? text->size() : 0);
+    return text;
+  }
+  raise(global("FileLoadTimeoutException"), "文件加载超时：" + file_path);
+}
+
+}  // namespace ai
