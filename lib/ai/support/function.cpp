@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/globals.h"
+#include "support/thread_exit.h"
 
 namespace ai {
 namespace {
@@ -21,6 +22,7 @@ FunctionObject& function_of(PyObject* self) { return *reinterpret_cast<FunctionO
 
 PyObject* call(PyObject* self, PyObject* positional, PyObject* keywords) {
   return at_boundary<PyObject*>(nullptr, [&] {
+    const ParkAtThreadExit parking;
     const FunctionObject& function = function_of(self);
     const Arguments arguments(function.definition->signature,
                               py::reinterpret_borrow<py::tuple>(positional), keywords);
