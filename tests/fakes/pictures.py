@@ -7,7 +7,10 @@ _MARGIN = 30
 
 
 def picture_of(text):
-    """The bytes of a PNG that shows `text`, Chinese or English, black on white, line by line."""
+    """The bytes of a PNG that shows `text`, Chinese or English, black on white, line by line.
+
+    Tesseract often misses a lone Chinese word: give it a whole sentence, or two lines.
+    """
     lines = text.splitlines()
     font = pymupdf.Font("helv" if text.isascii() else "china-s")
     width = max((font.text_length(line, _FONT_SIZE) for line in lines), default=0)

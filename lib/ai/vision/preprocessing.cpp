@@ -35,6 +35,7 @@ void write_enhanced(const Text& image_path, const Text& copy) {
 
 // Turns the file into pure black and white. Returns false when OpenCV cannot read it.
 bool binarise(const Text& file) {
+  file.attr("encode")("utf-8");  // Throws for a path that would crash OpenCV.
   const py::object cv2 = global("cv2");
   const py::object numpy = global("np");
   py::object image = cv2.attr("imread")(file);
