@@ -1,0 +1,43 @@
+import gc
+import sys
+import threading
+import weakref
+from concurrent.futures import ThreadPoolExecutor
+
+import httpx
+import pytest
+
+from lib import ai
+
+BASE = "http://127.0.0.1:1/v1"
+
+
+@pytest.fixture(autouse=True)
+def no_clients_yet(monkeypatch):
+    monkeypatch.setattr(ai, "_thread_local", threading.local())
+
+
+def test_one_client_for_each_key_and_address(log):
+    services = [("a", BASE), ("b", BASE), ("a", BASE + "2")]
+    clients = [ai._get_thread_local_client(*service) for service in services * 2]
+    assert clients[:3] == clients[3:] and len(set(clients)) == 3
+    name = threading.current_thread().name
+    assert log.lines == [("debug", f"🔧 为线程 {name} 创建新的 OpenAI 客户端")] * 3
+    assert (clients[0].timeout, clients[0].max_retries) == (httpx.Timeout(60, connect=10), 1)
+
+
+def test_another_thread_has_its_own_client_until_it_ends():
+    mine = ai._get_thread_local_client("a", BASE)
+    with ThreadPoolExecutor(1) as pool:
+        theirs = weakref.ref(pool.submit(ai._get_thread_local_client, "a", BASE).result())
+        assert theirs()._client is not mine._client
+    gc.collect()
+    assert theirs() is None
+
+
+def test_a_failed_creation_is_tried_again(monkeypatch):
+    with monkeypatch.context() as without_package:
+        without_package.setitem(sys.modules, "openai", None)
+        with pytest.raises(ImportError):
+            ai._get_thread_local_client("a", BASE)
+    assert ai._get_thread_local_client("a", BASE).api_key == "a"
