@@ -1,5 +1,6 @@
 // The module's entry, and everything it offers in the order of binding.
 #include "core/bindings.h"
+#include "extract/bindings.h"
 #include "llm/bindings.h"
 #include "loading/bindings.h"
 #include "startup.h"
@@ -114,6 +115,7 @@ void initialise(py::handle module) {
   declare_core(exports);
   declare_vision(exports);
   declare_loading(exports);
+  declare_extract(exports);
   declare_llm(exports);
 
   start_up(exports);

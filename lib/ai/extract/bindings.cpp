@@ -1,0 +1,56 @@
+#include "extract/bindings.h"
+
+#include "extract/extractors.h"
+#include "extract/html_text.h"
+#include "extract/office_session.h"
+
+namespace ai {
+namespace {
+
+Parameters file_parameters() {
+  return {param::text("file_path"), param::integer("max_chars", ExtractOptions().max_chars)};
+}
+
+Parameters fallback_parameters() {
+  return {param::any("is_local", false), param::text("moonshot_key", "")};
+}
+
+ExtractOptions length_only(const Arguments& args) {
+  return {.max_chars = args.integer("max_chars")};
+}
+
+ExtractOptions with_fallback(const Arguments& args) {
+  return {.max_chars = args.integer("max_chars"),
+          .is_local = args.flag("is_local"),
+          .moonshot_key = args.text("moonshot_key")};
+}
+
+}  // namespace
+
+void declare_extract(Exports& exports) {
+  OfficeSession::create_lock();
+
+  const auto declare = [&](const char* name, Extractor extract, const Parameters& more = {},
+                           ExtractOptions(*options)(const Arguments&) = length_only) {
+    exports.function({name, file_parameters() + more}, [=](const Arguments& args) {
+      const Extraction found = extract(args.text("file_path"), options(args));
+      return py::make_tuple(found.text, found.method);
+    });
+  };
+  // Hosts pass `api_key` for presentations, though nothing reads it.
+  const Parameters presentation = Parameters{param::text("api_key", "")} + fallback_parameters();
+
+  declare("extract_docx_content", extract_docx);
+  declare("extract_doc_content", extract_doc, fallback_parameters(), with_fallback);
+  declare("extract_xlsx_content", extract_xlsx);
+  declare("extract_xls_content", extract_xls, fallback_parameters(), with_fallback);
+  declare("extract_pptx_content", extract_pptx, presentation);
+  declare("extract_ppt_content", extract_ppt, presentation, with_fallback);
+  declare("extract_epub_content", extract_epub);
+  declare("extract_mobi_content", extract_mobi);
+  exports.function({"_strip_html_tags", {param::text("html_content")}}, [](const Arguments& args) {
+    return strip_html_tags(args.text("html_content"));
+  });
+}
+
+}  // namespace ai

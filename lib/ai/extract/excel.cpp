@@ -1,0 +1,209 @@
+// Excel workbooks of both generations: the first rows of the first sheets, under their names.
+#include "extract/advice.h"
+#include "extract/last_resort.h"
+#include "extract/office_session.h"
+#include "extract/table_row.h"
+
+namespace ai {
+namespace {
+
+constexpr Int kMaxSheets = 5;
+constexpr Int kMaxRows = 50;
+
+// How the readers that serve both generations differ between them.
+struct Generation {
+  bool stops_at_max_chars;
+  FailureLine pandas_failure;
+  FormatPattern<2> pandas_sheet_failure;
+  FailureLine excel_failure;
+  FailureLine excel_sheet_failure;
+};
+
+constexpr Generation kXlsx{.stops_at_max_chars = true,
+                           .pandas_failure = "pandas处理XLSX失败: {}",
+                           .pandas_sheet_failure = "pandas处理工作表 {} 失败: {}",
+                           .excel_failure = "win32com处理XLSX失败: {}",
+                           .excel_sheet_failure = "win32com处理工作表失败: {}"};
+
+constexpr Generation kXls{.stops_at_max_chars = false,
+                          .pandas_failure = "pandas处理XLS失败: {}",
+                          .pandas_sheet_failure = "pandas处理XLS工作表 {} 失败: {}",
+                          .excel_failure = "win32com处理XLS失败: {}",
+                          .excel_sheet_failure = "win32com处理XLS工作表失败: {}"};
+
+// In both, `sheet` is whatever the library knows a sheet by: a name, an index or an object.
+using RenderSheet = std::function<std::optional<Text>(const py::object& sheet)>;
+using ReportSheet = std::function<void(const py::object& sheet, const Error&)>;
+
+ReportSheet logged_as(FormatPattern<2> line) {
+  return [line](const py::object& sheet, const Error& error) { log::debug(line, sheet, error); };
+}
+
+// Renders the first of `sheets`, until there are `enough` characters. One that fails is left out.
+Blocks read_sheets(const py::object& sheets, const RenderSheet& render, const ReportSheet& report,
+                   std::optional<Int> enough = std::nullopt) {
+  Blocks blocks;
+  for (const py::object& sheet : first_elements(sheets, kMaxSheets)) {
+    if (enough && blocks.characters() >= *enough) break;
+    const auto block =
+        attempt([&] { return render(sheet); }, [&](const Error& error) { report(sheet, error); });
+    if (block) blocks.add(*block);
+  }
+  return blocks;
+}
+
+// Returns what `read` does, and closes `workbook`. A failure to close it does not matter.
+Found closing(const py::object& workbook, const std::function<Found()>& read) {
+  return finally(read, [&] { attempt([&] { workbook.attr("close")(); }, kIgnoreError); });
+}
+
+Text heading(const py::object& name) { return fmt("工作表: {}\n", name); }
+
+Text cell_text(py::handle value) { return value.is_none() ? Text() : Text::of(value); }
+
+std::vector<Text> cell_texts(py::handle row) {
+  std::vector<Text> cells;
+  for (const py::handle value : row) cells.push_back(cell_text(value));
+  return cells;
+}
+
+// Empty for a row of blank cells.
+Text row_line(const std::vector<Text>& cells) {
+  return std::ranges::all_of(cells, &Text::is_blank) ? Text() : join_cells(cells) + "\n";
+}
+
+std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::object& name) {
+  const py::object table =
+      global("pd").attr("read_excel")(workbook, "sheet_name"_a = name, "nrows"_a = kMaxRows);
+  if (truthy(table.attr("empty"))) return std::nullopt;
+  // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
+  const py::object cells =
+      table.attr("astype")(py::type::of(Text())).attr("where")(table.attr("notna")(), "");
+  return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
+}
+
+Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
+  if (!global_flag("HAS_PANDAS")) return std::nullopt;
+  return try_method(generation.pandas_failure, [&] {
+    const py::object workbook = global("pd").attr("ExcelFile")(path);
+    return closing(workbook, [&] {
+      const Blocks sheets =
+          read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
+                      logged_as(generation.pandas_sheet_failure),
+                      generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
+      return sheets.found_by("pandas", max_chars);
+    });
+  });
+}
+
+Text render_openpyxl_sheet(const py::object& workbook, const py::object& name) {
+  const py::object rows =
+      workbook[name].attr("iter_rows")("max_row"_a = kMaxRows, "values_only"_a = true);
+  Text block = heading(name);
+  for (const py::object& row : first_elements(rows, kMaxRows)) block += row_line(cell_texts(row));
+  return block;
+}
+
+Found read_with_openpyxl(const Text& path, Int max_chars) {
+  return try_method("openpyxl处理XLSX失败: {}", [&] {
+    const py::object workbook =
+        global("openpyxl").attr("load_workbook")(path, "read_only"_a = true, "data_only"_a = true);
+    return closing(workbook, [&] {
+      const Blocks sheets =
+          read_sheets(workbook.attr("sheetnames"), std::bind_front(render_openpyxl_sheet, workbook),
+                      logged_as("openpyxl处理工作表 {} 失败: {}"), max_chars);
+      return sheets.found_by("openpyxl", max_chars);
+    });
+  });
+}
+
+// A date is stored as a number of days. One that is no valid date stays a number.
+Text xlrd_cell_text(const py::object& workbook, const py::object& sheet, Int row, Int column) {
+  const py::object xlrd = global("xlrd");
+  const py::object value = sheet.attr("cell_value")(row, column);
+  if (!sheet.attr("cell_type")(row, column).equal(xlrd.attr("XL_CELL_DATE"))) {
+    return cell_text(value);
+  }
+  return attempt(
+      [&] {
+        const auto date = elements(xlrd.attr("xldate_as_tuple")(value, workbook.attr("datemode")));
+        return fmt("{}-{}-{}", date.at(0), date.at(1), date.at(2));
+      },
+      [&](const Error&) { return cell_text(value); });
+}
+
+Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
+  const py::object sheet = workbook.attr("sheet_by_index")(index);
+  const Int rows = std::min(to_int(sheet.attr("nrows")), kMaxRows);
+  const Int columns = to_int(sheet.attr("ncols"));
+  Text block = heading(sheet.attr("name"));
+  for (Int row = 0; row < rows; ++row) {
+    std::vector<Text> cells;
+    for (Int column = 0; column < columns; ++column) {
+      cells.push_back(xlrd_cell_text(workbook, sheet, row, column));
+    }
+    block += row_line(cells);
+  }
+  return block;
+}
+
+Found read_with_xlrd(const Text& path, Int max_chars) {
+  if (!global_flag("HAS_XLRD")) return std::nullopt;
+  return try_method("xlrd处理XLS失败: {}", [&] {
+    const py::object workbook = global("xlrd").attr("open_workbook")(path);
+    const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
+    const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
+                                      logged_as("xlrd处理工作表 {} 失败: {}"));
+    return sheets.found_by("xlrd", max_chars);
+  });
+}
+
+// A range of several cells has a sequence of rows as its value; a single cell has its own.
+bool is_grid(const py::object& value) {
+  return py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value);
+}
+
+std::optional<Text> render_excel_sheet(const py::object& sheet) {
+  const py::object range = sheet.attr("UsedRange");
+  if (!truthy(range)) return std::nullopt;
+  Text block = heading(sheet.attr("Name"));
+  const py::object value = range.attr("Value");
+  if (!truthy(value)) return block;
+  if (!is_grid(value)) return block + cell_text(value) + "\n";
+  for (const py::object& row : first_elements(value, kMaxRows)) {
+    const Text line = join_cells(cell_texts(row));
+    if (!line.is_blank()) block += line + "\n";
+  }
+  return block;
+}
+
+Found read_through_excel(const Text& path, const Generation& generation, Int max_chars) {
+  const auto read_workbook = [&](const py::object& workbook) {
+    return read_sheets(workbook.attr("Sheets"), render_excel_sheet,
+                       [&](const py::object&, const Error& error) {
+                         log::debug(generation.excel_sheet_failure, error);
+                       });
+  };
+  const auto sheets =
+      OfficeSession::read(OfficeProgram::Excel, path, read_workbook, generation.excel_failure);
+  return sheets ? sheets->found_by("win32com", max_chars) : std::nullopt;
+}
+
+}  // namespace
+
+Extraction extract_xlsx(const Text& path, const ExtractOptions& options) {
+  if (auto found = read_with_pandas(path, kXlsx, options.max_chars)) return *found;
+  if (auto found = read_with_openpyxl(path, options.max_chars)) return *found;
+  if (auto found = read_through_excel(path, kXlsx, options.max_chars)) return *found;
+  return advice::for_xlsx();
+}
+
+Extraction extract_xls(const Text& path, const ExtractOptions& options) {
+  if (auto found = read_with_pandas(path, kXls, options.max_chars)) return *found;
+  if (auto found = read_with_xlrd(path, options.max_chars)) return *found;
+  if (auto found = read_through_excel(path, kXls, options.max_chars)) return *found;
+  if (auto found = placeholder_or_remote_text(path, "XLS", options)) return *found;
+  return advice::for_xls();
+}
+
+}  // namespace ai

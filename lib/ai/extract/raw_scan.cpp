@@ -1,0 +1,167 @@
+#include "extract/raw_scan.h"
+
+#include <cstdint>
+
+#include "support/paths.h"
+
+namespace ai {
+namespace {
+
+// Decoding holds the GIL, so it is done in pieces that take about a millisecond.
+constexpr Int kChunkBytes = Int{128} * 1024;
+
+// Fewer runs than this are taken for chance.
+constexpr Int kMinRuns = 4;
+
+// A set of characters of the Basic Multilingual Plane.
+class CharacterSet {
+ public:
+  constexpr CharacterSet with_range(char32_t first, char32_t last) const {
+    CharacterSet larger = *this;
+    for (char32_t c = first; c <= last; ++c) larger.words_[c / kBits] |= Word{1} << (c % kBits);
+    return larger;
+  }
+
+  constexpr CharacterSet with(std::u32string_view characters) const {
+    CharacterSet larger = *this;
+    for (const char32_t c : characters) larger = larger.with_range(c, c);
+    return larger;
+  }
+
+  constexpr bool contains(char32_t c) const {
+    return c < kPlane && (words_[c / kBits] >> (c % kBits) & 1) != 0;
+  }
+
+ private:
+  using Word = std::uint64_t;
+  static constexpr char32_t kBits = 64;
+  static constexpr char32_t kPlane = 0x10000;
+
+  std::array<Word, kPlane / kBits> words_{};
+};
+
+constexpr std::u32string_view kWhiteSpace =
+    U"\t\n\v\f\r\x1c\x1d\x1e\x1f \x85\xa0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007"
+    U"\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000";
+
+constexpr CharacterSet kLetters =
+    CharacterSet().with_range('a', 'z').with_range('A', 'Z').with_range(0x4E00, 0x9FFF);
+constexpr CharacterSet kDocProse = kLetters.with_range('0', '9').with(kWhiteSpace).with(U".,;!?");
+constexpr CharacterSet kPptProse = kDocProse.with(U"：；。，、？！\"（）()");
+
+// What makes a run: a letter, and all the characters of `prose` that follow it.
+struct RunRule {
+  const CharacterSet& prose;
+  std::size_t min_length;
+  std::size_t runs_wanted;
+};
+
+// Finds the first runs of a text that arrives in pieces. It does not need the GIL.
+class RunFinder {
+ public:
+  explicit RunFinder(const RunRule& rule) : rule_(rule) {}
+
+  bool satisfied() const { return runs_.size() == rule_.runs_wanted; }
+  const std::vector<std::u32string>& runs() const { return runs_; }
+
+  void feed(std::u32string_view piece, bool is_last) {
+    const auto is_letter = [](char32_t c) { return kLetters.contains(c); };
+    const auto is_prose = [this](char32_t c) { return rule_.prose.contains(c); };
+    auto position = piece.begin();
+    do {
+      if (open_run_.empty()) position = std::find_if(position, piece.end(), is_letter);
+      const auto stop = std::find_if_not(position, piece.end(), is_prose);
+      open_run_.append(position, stop);
+      position = stop;
+      if (position != piece.end() || is_last) end_run();
+    } while (position != piece.end() && !satisfied());
+  }
+
+ private:
+  void end_run() {
+    if (open_run_.size() >= rule_.min_length) runs_.push_back(open_run_);
+    open_run_.clear();
+  }
+
+  RunRule rule_;
+  std::u32string open_run_;
+  std::vector<std::u32string> runs_;
+};
+
+// Bytes that are not valid in `encoding` are skipped.
+std::vector<Text> first_runs(const py::object& file, const char* encoding, const RunRule& rule) {
+  const py::object decoder = import_from("codecs", "getincrementaldecoder")(encoding)("ignore");
+  RunFinder finder(rule);
+  file.attr("seek")(0);
+  for (bool at_end = false; !at_end && !finder.satisfied();) {
+    const py::object chunk = file.attr("read")(kChunkBytes);
+    at_end = length(chunk) < kChunkBytes;
+    const std::u32string piece = Text(decoder.attr("decode")(chunk, at_end)).code_points();
+    const py::gil_scoped_release unlocked;
+    finder.feed(piece, at_end);
+  }
+  std::vector<Text> runs;
+  for (const std::u32string& run : finder.runs()) runs.push_back(Text::from_code_points(run));
+  return runs;
+}
+
+struct Scan {
+  std::array<const char*, 4> encodings;
+  RunRule rule;
+  // Makes the text of the runs; nothing when that is too little.
+  std::optional<Text> (*compose)(const std::vector<Text>& runs);
+  FailureLine failure;
+};
+
+std::optional<Text> compose_doc(const std::vector<Text>& runs) {
+  constexpr Int kTooShort = 50;
+  const Text text = Text(" ").join(runs);
+  if (text.strip().size() <= kTooShort) return std::nullopt;
+  return text;
+}
+
+std::optional<Text> compose_ppt(const std::vector<Text>& runs) {
+  constexpr Int kPassageTooShort = 20;
+  constexpr Int kTooShort = 100;
+  std::vector<Text> passages;
+  for (const Text& run : runs) {
+    const Text passage = Text(" ").join(run.words());
+    if (passage.size() > kPassageTooShort) passages.push_back(passage);
+  }
+  const Text text = Text("\n\n").join(passages);
+  if (text.size() <= kTooShort) return std::nullopt;
+  log::info("✅ 文本提取成功，提取了 {} 个文本片段", passages.size());
+  return text;
+}
+
+constexpr Scan kDocScan{.encodings = {"utf-8", "gbk", "utf-16le", "latin1"},
+                        .rule = {.prose = kDocProse, .min_length = 6, .runs_wanted = 20},
+                        .compose = compose_doc,
+                        .failure = "基础文本提取失败: {}"};
+
+constexpr Scan kPptScan{.encodings = {"utf-16le", "utf-8", "gbk", "latin1"},
+                        .rule = {.prose = kPptProse, .min_length = 16, .runs_wanted = 30},
+                        .compose = compose_ppt,
+                        .failure = "PPT文本提取失败: {}"};
+
+Found scan_file(const Text& path, const Scan& scan, Int max_chars) {
+  const auto try_encodings = [&](const py::object& file) -> Found {
+    for (const char* encoding : scan.encodings) {
+      const std::vector<Text> runs = first_runs(file, encoding, scan.rule);
+      if (std::ssize(runs) < kMinRuns) continue;
+      if (const auto text = scan.compose(runs)) {
+        return Extraction{text->first(max_chars), fmt("文本提取({})", encoding)};
+      }
+    }
+    return std::nullopt;
+  };
+  return try_method(scan.failure, [&] { return with(path::open_binary(path), try_encodings); });
+}
+
+}  // namespace
+
+Found scan_doc(const Text& path, Int max_chars) { return scan_file(path, kDocScan, max_chars); }
+
+Found scan_ppt(const Text& path, Int max_chars) { return scan_file(path, kPptScan, max_chars); }
+
+}  // namespace ai

@@ -1,0 +1,80 @@
+// Word documents of both generations.
+#include "extract/advice.h"
+#include "extract/last_resort.h"
+#include "extract/office_session.h"
+#include "extract/raw_scan.h"
+#include "extract/table_row.h"
+
+namespace ai {
+namespace {
+
+// The body's paragraphs, then the rows of its tables, until there are `max_chars` characters.
+std::vector<Text> body_lines(const py::object& document, Int max_chars) {
+  std::vector<Text> lines;
+  Int characters = 0;
+  const auto fills_up = [&](const Text& text) {
+    if (text.is_blank()) return false;
+    lines.push_back(text.strip());
+    characters += text.size();
+    return characters >= max_chars;
+  };
+  for (const py::handle paragraph : document.attr("paragraphs")) {
+    if (fills_up(paragraph.attr("text"))) break;
+  }
+  if (characters >= max_chars) return lines;
+  for (const py::handle table : document.attr("tables")) {
+    for (const py::handle row : table.attr("rows")) {
+      if (fills_up(table_row_line(row))) return lines;
+    }
+  }
+  return lines;
+}
+
+Found read_with_python_docx(const Text& path, Int max_chars) {
+  return try_method("python-docx处理失败: {}", [&] {
+    const py::object document = global("docx").attr("Document")(path);
+    const Text text = Text("\n").join(body_lines(document, max_chars)).first(max_chars);
+    return unless_blank(text, "python-docx", text.size());
+  });
+}
+
+Text text_or_empty(const py::object& value) { return Text::or_none(value).value_or(""); }
+
+Found read_with_docx2txt(const Text& path, Int max_chars, FailureLine failure) {
+  if (!global_flag("HAS_DOCX2TXT")) return std::nullopt;
+  return try_method(failure, [&] {
+    const Text text = text_or_empty(global("docx2txt").attr("process")(path));
+    return unless_blank(text, "docx2txt", max_chars);
+  });
+}
+
+Found read_through_word(const Text& path, Int max_chars) {
+  const auto read_body = [](const py::object& document) {
+    Blocks body;
+    body.add(text_or_empty(document.attr("Content").attr("Text")));
+    return body;
+  };
+  const auto body =
+      OfficeSession::read(OfficeProgram::Word, path, read_body, "win32com处理DOC失败: {}");
+  return body ? body->found_by("win32com", max_chars) : std::nullopt;
+}
+
+}  // namespace
+
+Extraction extract_docx(const Text& path, const ExtractOptions& options) {
+  const Int max_chars = options.max_chars;
+  if (auto found = read_with_python_docx(path, max_chars)) return *found;
+  if (auto found = read_with_docx2txt(path, max_chars, "docx2txt处理失败: {}")) return *found;
+  return {"", "未能提取内容"};
+}
+
+Extraction extract_doc(const Text& path, const ExtractOptions& options) {
+  const Int max_chars = options.max_chars;
+  if (auto found = read_with_docx2txt(path, max_chars, "docx2txt处理DOC失败: {}")) return *found;
+  if (auto found = read_through_word(path, max_chars)) return *found;
+  if (auto found = scan_doc(path, max_chars)) return *found;
+  if (auto found = placeholder_or_remote_text(path, "DOC", options)) return *found;
+  return advice::for_doc();
+}
+
+}  // namespace ai
