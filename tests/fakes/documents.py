@@ -1,0 +1,90 @@
+"""Small real documents. Each `write_*` takes a Path, and returns it as a str."""
+
+import zipfile
+from pathlib import Path
+
+import docx
+import openpyxl
+import pptx
+import xlwt
+
+# sample.doc, sample.ppt, sample.mobi and sample.azw3, in formats that no Python package writes.
+FIXTURES = Path(__file__).parent.parent / "fixtures"
+# In each of them. sample.doc has it as its title too: the raw scan settles for UTF-8 before it
+# comes to the body, which is UTF-16.
+FIXTURE_TEXT = "The orchard sold four hundred crates of apples this autumn"
+
+
+def write_docx(path, *paragraphs, table=()):
+    document = docx.Document()
+    for paragraph in paragraphs:
+        document.add_paragraph(paragraph)
+    if table:
+        _fill(document.add_table(len(table), len(table[0])), table)
+    document.save(path)
+    return str(path)
+
+
+def write_xlsx(path, *sheets):
+    """A sheet is a list of rows, or a text to stand under a title. They are named S1, S2..."""
+    workbook = openpyxl.Workbook(write_only=True)
+    for name, rows in _named(sheets):
+        sheet = workbook.create_sheet(name)
+        for row in rows:
+            sheet.append(row)
+    workbook.save(path)
+    return str(path)
+
+
+def write_xls(path, *sheets):
+    """As `write_xlsx`. A cell may also be a pair of a value and its number format."""
+    workbook = xlwt.Workbook()
+    for name, rows in _named(sheets):
+        sheet = workbook.add_sheet(name)
+        for y, row in enumerate(rows):
+            for x, cell in enumerate(row):
+                value, form = cell if isinstance(cell, tuple) else (cell, None)
+                sheet.write(y, x, value, xlwt.easyxf(num_format_str=form))
+    workbook.save(path)
+    return str(path)
+
+
+def write_pptx(path, *slides):
+    """A slide is a text, or a list of shapes: texts, and tables as lists of rows."""
+    presentation = pptx.Presentation()
+    box = (0, 0, presentation.slide_width, presentation.slide_height)
+    for slide in slides:
+        shapes = presentation.slides.add_slide(presentation.slide_layouts[6]).shapes
+        for shape in [slide] if isinstance(slide, str) else slide:
+            if isinstance(shape, str):
+                shapes.add_textbox(*box).text = shape
+            else:
+                _fill(shapes.add_table(len(shape), len(shape[0]), *box).table, shape)
+    presentation.save(path)
+    return str(path)
+
+
+def write_epub(path, *chapters):
+    pages = {
+        f"OEBPS/chapter{number}.xhtml": f"<html><body><p>{text}</p></body></html>"
+        for number, text in enumerate(chapters, 1)
+    }
+    return write_zip(path, {"mimetype": "application/epub+zip", **pages})
+
+
+def write_zip(path, members, method=zipfile.ZIP_DEFLATED):
+    with zipfile.ZipFile(path, "w", method) as archive:
+        for name, content in members.items():
+            archive.writestr(name, content)
+    return str(path)
+
+
+def _named(sheets):
+    for number, sheet in enumerate(sheets, 1):
+        yield f"S{number}", [["title"], [sheet]] if isinstance(sheet, str) else sheet
+
+
+def _fill(table, rows):
+    for y, row in enumerate(rows):
+        for x, text in enumerate(row):
+            table.cell(y, x).text = text
