@@ -30,6 +30,7 @@ def isolated(monkeypatch, tmp_path_factory):
     monkeypatch.setattr(socket.socket, "connect", connect)
     monkeypatch.setattr(ai, "_PIL_CRASH_SENTINEL_DIR", str(tmp_path_factory.mktemp("app") / "logs"))
     monkeypatch.setattr(ai, "_PIL_CRASH_DETECTED", False)
+    monkeypatch.setattr(ai, "_similarity_cache", {})
     nowhere = "http://127.0.0.1:1"
     with mock.patch.dict(os.environ):
         for name in list(os.environ):

@@ -48,9 +48,34 @@ def _match(request, english):
     return category if category in names.splitlines() else ("未匹配", "No Match")[english]
 
 
+def _main_category(name, english):
+    """The category of the topic that a category's name stands for or suggests, or None."""
+    for _, *names in _TOPICS:
+        if any(name == category for category, _ in names):
+            return names[english][0]
+    (category, _), hits = _topic(name, english)
+    return category if hits else None
+
+
+def _rate_similarity(request, english):
+    names = re.findall(r"(?m)^类别[12]: (.*)", request)
+    topics = {_main_category(name, english) for name in names}
+    return "0.9" if len(topics) == 1 and None not in topics else "0.1"
+
+
+def _aggregate(request, english):
+    groups = {}
+    for name in re.search("(?:列表：|list:)\n(.*)", request)[1].split(", "):
+        category = _main_category(name, english) or _NO_TOPIC[english][0]
+        groups.setdefault(category, []).append(name)
+    return json.dumps({"aggregation_plan": groups}, ensure_ascii=False)
+
+
 # What the prompt says, and the rule that answers it. The first that fits is taken.
 _TASKS = [
     ("可选的分类列表：|Available classification list:", _match),
+    ("^你是.*请判断两个类别名称", _rate_similarity),
+    ("^\n(请分析以下文件分类列表|Please analyze the following file classification)", _aggregate),
     ("", _classify),
 ]
 

@@ -1,4 +1,5 @@
 // The module's entry, and everything it offers in the order of binding.
+#include "consolidate/bindings.h"
 #include "core/bindings.h"
 #include "extract/bindings.h"
 #include "llm/bindings.h"
@@ -89,6 +90,7 @@ constexpr std::array kAfterCrashCheck{
     "apply_predefined_category_mapping",
     "simple_merge_categories",
     "levenshtein_distance",
+    "_similarity_cache",
     "are_categories_similar",
     "are_categories_similar_simple",
     "test_reference_items_functionality",
@@ -117,6 +119,7 @@ void initialise(py::handle module) {
   declare_loading(exports);
   declare_extract(exports);
   declare_llm(exports);
+  declare_consolidate(exports);
 
   start_up(exports);
   for (const char* name : kBeforeCrashCheck) exports.bind(name);

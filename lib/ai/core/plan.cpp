@@ -17,14 +17,15 @@ std::vector<View> views_of(const py::dict& records, PlanShape shape) {
   std::vector<View> views;
   views.reserve(records.size());
   for (const auto [name, record] : records) {
-    views.emplace_back(name, py::reinterpret_borrow<py::object>(record), shape);
+    views.emplace_back(py::reinterpret_borrow<py::object>(name),
+                       py::reinterpret_borrow<py::object>(record), shape);
   }
   return views;
 }
 
 // `records[name]`, first added as `{key: Container()}` when it is missing.
 template <class Container>
-py::object find_or_add(const py::dict& records, const Text& name, const char* key) {
+py::object find_or_add(const py::dict& records, const py::object& name, const char* key) {
   if (!records.contains(name)) records[name] = py::dict(py::arg(key) = Container());
   return records[name];
 }
@@ -57,6 +58,10 @@ Plan::Plan(PlanShape shape)
     : plan_(py::arg(kCategories) = py::dict(), py::arg(kUnclassified) = py::list()),
       shape_(shape) {}
 
+bool Plan::has_categories_key() const { return plan_.contains(kCategories); }
+
+bool Plan::has_categories() const { return truthy(get(plan_, kCategories)); }
+
 std::vector<Category> Plan::categories() const {
   return views_of<Category>(categories_by_name(), shape_);
 }
@@ -71,7 +76,7 @@ Int Plan::entry_count() const {
 
 py::object Plan::unclassified() const { return get(plan_, kUnclassified, py::list()); }
 
-Category Plan::category(const Text& name) const {
+Category Plan::category(const py::object& name) const {
   return {name, find_or_add<py::dict>(categories_by_name(), name, kSubcategories), shape_};
 }
 

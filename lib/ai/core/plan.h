@@ -42,10 +42,12 @@ class Subcategory {
 
 class Category {
  public:
-  Category(Text name, py::object record, PlanShape shape)
-      : name_(std::move(name)), record_(std::move(record)), shape_(shape) {}
+  Category(py::object key, py::object record, PlanShape shape)
+      : key_(std::move(key)), record_(std::move(record)), shape_(shape) {}
 
-  const Text& name() const { return name_; }
+  // Throws TypeError when a plan from the host has a key that is no text.
+  Text name() const { return key_; }
+  const py::object& key() const { return key_; }
   std::vector<Subcategory> subcategories() const;
   py::dict subcategories_by_name() const;
   // In all its subcategories.
@@ -55,7 +57,7 @@ class Category {
   Subcategory subcategory(const Text& name) const;
 
  private:
-  Text name_;
+  py::object key_;
   py::object record_;
   PlanShape shape_;
 };
@@ -69,6 +71,10 @@ class Plan {
       : plan_(std::move(plan)), shape_(shape) {}
 
   const py::dict& dict() const { return plan_; }
+  // For plans from the host, in which "categories" may be missing or None: whether the key is
+  // there, and whether it holds any category.
+  bool has_categories_key() const;
+  bool has_categories() const;
   std::vector<Category> categories() const;
   py::dict categories_by_name() const;
   Int category_count() const { return length(categories_by_name()); }
@@ -78,7 +84,7 @@ class Plan {
   py::object unclassified() const;
 
   // The category of that name, added at the end when it is new.
-  Category category(const Text& name) const;
+  Category category(const py::object& name) const;
   void add_unclassified(const py::object& entry) const;
 
   // A new plan to regroup this one into: no categories yet, and this plan's own unclassified list.
