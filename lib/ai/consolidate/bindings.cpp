@@ -116,7 +116,7 @@ void declare_aggregation(Exports& exports) {
 void declare_duplicates(Exports& exports) {
   exports.function(
       {"calculate_content_hash", {param::text("file_path"), param::integer("timeout", 30)}},
-      [](const Arguments& args) { return calculate_content_hash(args.text("file_path")); });
+      [](const Arguments& args) { return ContentHasher().hash(args.text("file_path")); });
   exports.function({"deduplicate_files_by_content",
                     {param::list("files_to_process"), param::optional("progress_callback")}},
                    [](const Arguments& args) {

@@ -94,10 +94,9 @@ class DuplicateFilter {
 
   bool repeats_earlier_content(const File& file) {
     const auto record = [&] {
-      const Text hash = calculate_content_hash(file.path);
+      const Text hash = hasher_.hash(file.path);
       if (hash.empty()) return false;
-      if (!paths_by_hash_.contains(hash)) paths_by_hash_[hash] = py::list();
-      py::list paths = paths_by_hash_[hash];
+      py::list paths = paths_by_hash_.attr("setdefault")(hash, py::list());
       paths.append(file.path);
       return paths.size() > 1;
     };
@@ -124,6 +123,7 @@ class DuplicateFilter {
   }
 
   py::object os_path_ = path::os_path();
+  ContentHasher hasher_;
   py::list kept_;
   std::vector<std::vector<File>> groups_;  // In the order in which their sizes were first met.
   std::unordered_map<Int, std::size_t> group_of_size_;

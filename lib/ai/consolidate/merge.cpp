@@ -16,7 +16,8 @@ bool has_several_categories(const Plan& plan) {
   return plan.has_categories() && plan.category_count() > 1;
 }
 
-// Maps each absorbed name to the one that absorbs it.
+// Both mappings lead from each absorbed name to the one that absorbs it. Here a failure, such as a
+// name that is no text, costs only the rest of one batch of comparisons.
 py::dict mapping_by_model(const Plan& plan, double threshold, const Client& client) {
   const py::dict absorbed;
   std::vector<py::object> unsettled = elements(plan.categories_by_name());

@@ -14,7 +14,8 @@ constexpr double kSameSimilarity = 1.0;
 constexpr double kContainedSimilarity = 0.9;
 constexpr double kNoSimilarity = 0.0;
 
-// The prompt's own labels for the two names, which a wordy reply repeats.
+// The prompt's own labels for the two names, which a wordy reply repeats. Not so the end of
+// "同一类别1.0", where the digit begins the rating.
 constexpr Regex kNameLabel{R"(类别[12](?!\.?\d))"};
 constexpr Regex kNumber{R"((\d+(?:\.\d+)?)\s*([%％]?))"};
 
