@@ -7,6 +7,7 @@
 namespace ai {
 namespace {
 
+constexpr std::array kOfficeExtensions{".ppt", ".pptx", ".doc", ".docx", ".xls", ".xlsx"};
 constexpr std::array kImageExtensions{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tiff", ".webp"};
 constexpr std::array kVideoExtensions{".mp4", ".avi",  ".mov", ".mkv", ".flv",
                                       ".wmv", ".webm", ".m4v", ".mpg", ".mpeg"};
@@ -35,6 +36,8 @@ Text read_other_than_office(const Source& source) {
   if (extension.is_one_of(kTextExtensions)) return read_plain_text(source);
   if (extension == ".pdf") return read_pdf(source);
   if (extension == ".html") return read_html(source);
+  if (extension == ".epub") return read_epub(source);
+  if (extension.is_one_of({".mobi", ".azw3"})) return read_mobi(source);
 
   const Text reason = "不支持的文件类型: " + extension;
   log::info("文件识别失败 - 文件路径: {}, 识别方式: 不支持的文件类型, 错误信息: {}", source.path,
@@ -43,6 +46,7 @@ Text read_other_than_office(const Source& source) {
 }
 
 std::optional<Text> read(const Source& source) {
+  if (source.extension.is_one_of(kOfficeExtensions)) return read_office(source);
   return attempt([&] { return read_other_than_office(source); },
                  [&](const Error& error) {
                    log::error("加载文件 {} 时出错: {}", source.stem, error);

@@ -7,6 +7,9 @@
 
 namespace ai {
 
+// Word, Excel and PowerPoint: read locally, else by Moonshot. Cut to a fixed length of its own.
+Text read_office(const Source& source);
+
 // What the host's OCR optimizer reads, uncut; else the picture's size and format.
 Text read_image(const Source& source);
 
@@ -21,5 +24,8 @@ Text read_html(const Source& source);
 
 // The text layer of the first pages; else what is recognised on them; else the file's facts.
 Text read_pdf(const Source& source);
+
+Text read_epub(const Source& source);
+Text read_mobi(const Source& source);  // AZW3 too.
 
 }  // namespace ai

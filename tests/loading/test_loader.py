@@ -1,0 +1,116 @@
+import builtins
+import os
+import time
+
+import pytest
+
+from lib import ai
+
+
+def refuse_to_open(monkeypatch, mode):
+    real_open = builtins.open
+
+    def refusing_open(file, asked="r", **options):
+        if asked == mode:
+            raise PermissionError("in use")
+        return real_open(file, asked, **options)
+
+    monkeypatch.setattr(builtins, "open", refusing_open)
+
+
+def test_the_result_is_one_document_that_starts_with_the_stem(tmp_path):
+    file = tmp_path / "My.Report.TXT"
+    file.write_text("{body}")
+    assert ai.load_document(str(file)) == [ai.Document(page_content="文件名：My.Report\n\n{body}")]
+
+
+@pytest.mark.parametrize(
+    ("name", "stem", "extension"),
+    [
+        ("a.tar.GZ", "a.tar", ".gz"),
+        ("page.htm", "page", ".htm"),
+        (".txt", ".txt", ""),
+        ("draft.", "draft.", ""),
+    ],
+)
+def test_an_unsupported_type_gives_nothing(name, stem, extension, tmp_path, log):
+    file = tmp_path / name
+    file.touch()
+    assert ai.load_document(str(file)) == []
+    reason = f"不支持的文件类型: {extension}"
+    assert log.lines == [
+        ("debug", f"📄 load_document: {name}, local=False"),
+        (
+            "info",
+            f"文件识别失败 - 文件路径: {file}, 识别方式: 不支持的文件类型, 错误信息: {reason}",
+        ),
+        ("error", f"加载文件 {stem} 时出错: {reason}"),
+        ("info", f"文件识别异常 - 文件路径: {file}, 识别方式: 异常处理, 错误信息: {reason}"),
+    ]
+
+
+def test_an_unreadable_path_gives_nothing(tmp_path, monkeypatch, log):
+    folder = tmp_path / "folder.docx"
+    folder.mkdir()
+    for path in ["missing.txt", "nul\0.txt", str(folder)]:
+        assert ai.load_document(path) == []
+    refuse_to_open(monkeypatch, "rb")
+    assert ai.load_document(__file__) == []
+    reasons = [line.split(": ")[0] for line in log.at("error")]
+    assert reasons == ["文件不存在", "文件不存在", "文件读取测试失败", "没有权限读取文件"]
+
+
+def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log):
+    (tmp_path / "a.txt").touch()
+    refuse_to_open(monkeypatch, "r")
+    assert ai.load_document(str(tmp_path / "a.txt")) == []
+    assert load("a.html", max_chars=1) == "无法提取HTML内容: in use"
+    assert log.at("error") == ["加载文件 a 时出错: in use", "处理HTML文件时出错: in use"]
+
+
+def test_an_interrupt_is_not_swallowed(load, optimizer):
+    optimizer.side_effect = KeyboardInterrupt
+    with pytest.raises(KeyboardInterrupt):
+        load("a.png")
+
+
+@pytest.mark.parametrize(
+    ("content", "max_chars", "text"),
+    [
+        (b"", 10, ""),
+        ("文😀字符".encode(), 3, "文😀字"),
+        (b" a\r\nb\rc\r\nd", 7, " a\nb\nc\n"),
+        (b"\xef\xbb\xbfa\xff\xfeb", 10, "\ufeffab"),
+        (b"abc", 0, ""),
+        (b"abc", -2, "abc"),
+    ],
+)
+def test_plain_text_is_taken_as_it_stands(content, max_chars, text, load):
+    assert load("a.txt", content, max_chars=max_chars) == text
+
+
+@pytest.mark.parametrize(
+    ("markup", "max_chars", "text"),
+    [
+        ("<p>a b  c   d    e</p>\r\n \n<b>\u3000f</b>&amp;\u2028g", 99, "a b\nc\nd\ne\nf&\ng"),
+        ("<style>p {}</style><div><script>run()</script>seen<!-- no --></div>", 99, "seen"),
+        ("<p>  abcdef</p>", 3, "abc"),
+        ("<p>abcdef</p>", -2, "abcd"),
+    ],
+)
+def test_html_gives_its_visible_phrases(markup, max_chars, text, load):
+    assert load("a.html", markup, max_chars=max_chars) == text
+
+
+def test_metadata(tmp_path):
+    file = tmp_path / "Report.PDF"
+    file.write_bytes(bytes(128))
+    os.utime(file, (0, time.mktime((2024, 3, 5, 7, 8, 9, 0, 0, -1))))
+    assert ai.get_file_metadata(str(file)).split("\n") == [
+        "文件基本信息:",
+        "文件名: Report.PDF",
+        "大小: 0.12 KB",
+        f"创建时间: {time.ctime(file.stat().st_ctime)}",
+        "修改时间: Tue Mar  5 07:08:09 2024",
+    ]
+    assert ai.get_file_metadata(str(tmp_path / "missing.pdf")) == "文件: missing.pdf"
