@@ -2,6 +2,8 @@
 
 #include "support/error.h"
 #include "support/globals.h"
+#include "support/paths.h"
+#include "support/regex.h"
 #include "support/threads.h"
 
 namespace ai {
@@ -10,6 +12,13 @@ namespace {
 constexpr double kScale = 1.5;
 
 LockGuard lock_library() { return LockGuard(global("_PYMUPDF_LOCK")); }
+
+// PyMuPDF refuses a path that is no valid Unicode, so such a file is handed over in memory.
+py::dict open_arguments(const Text& path) {
+  constexpr Regex kSurrogate{R"([\ud800-\udfff])"};
+  if (!kSurrogate.search(path)) return py::dict("filename"_a = path);
+  return py::dict("stream"_a = path::read_bytes(path), "filetype"_a = "pdf");
+}
 
 }  // namespace
 
@@ -20,8 +29,9 @@ void PdfRenderer::run(const py::object& pymupdf, const Text& path,
 }
 
 PdfRenderer::PdfRenderer(py::object pymupdf, const Text& path) : pymupdf_(std::move(pymupdf)) {
+  const py::dict arguments = open_arguments(path);
   const LockGuard guard = lock_library();
-  document_ = pymupdf_.attr("open")(path);
+  document_ = pymupdf_.attr("open")(**arguments);
 }
 
 Int PdfRenderer::page_count() const {
