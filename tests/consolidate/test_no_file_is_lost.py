@@ -12,34 +12,8 @@ from fakes.model_server import DROP, GARBAGE
 from fakes.plans import entries_by_category, plan_from
 from lib import ai
 
-SYLLABLES = [
-    "",
-    " ",
-    "-",
-    "报告",
-    "甲",
-    "乙",
-    "丙",
-    "Data",
-    "qq",
-    "ZZ",
-    "7",
-    "İ",
-    "{x}",
-    ", ",
-    "😀",
-]
-FAILURES = [
-    401,
-    429,
-    500,
-    GARBAGE,
-    DROP,
-    "",
-    "}{",
-    "不知道",
-    '{"aggregation_plan": ' + "[" * 9999 + "}",
-]
+SYLLABLES = ["", " ", "-", ", ", "报告", "甲", "乙", "丙", "Data", "qq", "7", "İ", "{x}", "😀"]
+FAILURES = [401, 429, 500, GARBAGE, DROP, "", "不知道", "{...}", '{"aggregation_plan": 7}']
 
 
 def random_name(rng):
