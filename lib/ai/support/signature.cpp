@@ -26,8 +26,7 @@ py::object as_float(py::handle value) {
 py::object tested(const Parameter& parameter, const py::object& value) {
   if (parameter.type == nullptr) return value;
   if (parameter.type == &PyFloat_Type) return as_float(value);
-  if (value.is_none() && parameter.default_value && parameter.default_value->is_none())
-    return value;
+  if (value.is_none() && parameter.admits_none) return value;
   return require_type(parameter.name, value, *parameter.type);
 }
 

@@ -11,11 +11,13 @@ struct Parameter {
   enum class Kind { Single, ExtraPositional, ExtraKeywords };
 
   const char* name;
-  // Values must have exactly this type, or be None where that is the default. For `float` they are
-  // converted instead. Null: anything goes.
+  // Values must have exactly this type; for `float` they are converted instead.
+  // Null: anything goes.
   PyTypeObject* type = nullptr;
   std::optional<py::object> default_value = std::nullopt;
   Kind kind = Kind::Single;
+  // Whether None passes the type test. It does where it is the default.
+  bool admits_none = default_value && default_value->is_none();
 };
 
 using Parameters = std::vector<Parameter>;

@@ -38,9 +38,18 @@ LockGuard::~LockGuard() {
   Py_XDECREF(result);
 }
 
+Event::Event() : event_(threading("Event")()) {}
+
 void ThreadPool::run(Int size, const std::function<void(const ThreadPool&)>& body) {
   with(import_from("concurrent.futures", "ThreadPoolExecutor")("max_workers"_a = size),
-       [&](const py::object& executor) { body(ThreadPool(executor)); });
+       [&](const py::object& executor) {
+         catching(
+             PyExc_KeyboardInterrupt, [&] { body(ThreadPool(executor)); },
+             [&](const Error& interrupt) {
+               executor.attr("shutdown")("wait"_a = false, "cancel_futures"_a = true);
+               interrupt.raise();
+             });
+       });
 }
 
 ThreadPool::Task ThreadPool::submit(std::function<py::object()> task) const {

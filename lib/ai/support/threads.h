@@ -42,6 +42,19 @@ class LockGuard {
   py::object lock_;
 };
 
+// A `threading.Event`: a flag that other threads can wait for.
+class Event {
+ public:
+  Event();
+
+  void set() const { event_.attr("set")(); }
+  // Waits at most `seconds`. Returns whether the flag is set.
+  bool wait(double seconds) const { return truthy(event_.attr("wait")(seconds)); }
+
+ private:
+  py::object event_;
+};
+
 // A `ThreadPoolExecutor`. Its threads start as tasks need them.
 class ThreadPool {
  public:
@@ -50,7 +63,7 @@ class ThreadPool {
 
   // Runs `body` with a pool of `size` threads. On every way out it waits for the submitted tasks,
   // unless that wait is itself interrupted: so tasks, too, own what they capture.
-  // Throws ValueError for a size below 1.
+  // After Ctrl-C, tasks that have not begun are dropped. Throws ValueError for a size below 1.
   static void run(Int size, const std::function<void(const ThreadPool&)>& body);
 
   Task submit(std::function<py::object()> task) const;
