@@ -4,6 +4,8 @@
 #include "extract/bindings.h"
 #include "llm/bindings.h"
 #include "loading/bindings.h"
+#include "organise/bindings.h"
+#include "pipeline/bindings.h"
 #include "startup.h"
 #include "support/error.h"
 #include "support/globals.h"
@@ -120,6 +122,8 @@ void initialise(py::handle module) {
   declare_extract(exports);
   declare_llm(exports);
   declare_consolidate(exports);
+  declare_pipeline(exports);
+  declare_organise(exports);
 
   start_up(exports);
   for (const char* name : kBeforeCrashCheck) exports.bind(name);

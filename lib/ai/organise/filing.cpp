@@ -1,0 +1,83 @@
+#include "organise/filing.h"
+
+#include "core/host.h"
+#include "core/log.h"
+#include "pipeline/category_name.h"
+
+namespace ai {
+namespace {
+
+// A malformed entry's path may be anything, even a value that no set can hold.
+Text path_key(const FileEntry& entry) { return Text::of(entry.path_or_empty()); }
+
+py::dict plan_entry(const FileEntry& entry) {
+  return py::dict("original_path"_a = entry.path_or_empty(),
+                  "filename"_a = entry.name_or_unknown());
+}
+
+}  // namespace
+
+void Filing::file(const FileEntry& entry, const FileResult& result) {
+  const LockGuard guard(lock_);
+  if (const auto reason = result.skip_reason(); reason || holds(entry)) {
+    log::debug("跳过文件 {}: {}", entry.name_or_unknown(), reason.value_or(kRepeatedFile));
+  } else if (const auto classification = result.classification()) {
+    add_classified(entry, *classification);
+  } else {
+    const Text error = result.error().value_or(kUnknownError);
+    add_unclassified(entry, error);
+    if (mode_ == Mode::Standard)
+      log::info("处理文件 {} 时出错: {}", entry.name_or_unknown(), error);
+  }
+}
+
+void Filing::file_exception(const FileEntry& entry, const Error& error) {
+  file(entry, FileResult::failed(entry, fmt("处理异常: {}", error)));
+}
+
+void Filing::file_remaining(std::span<const FileEntry> entries, const Text& error) {
+  const LockGuard guard(lock_);
+  for (const FileEntry& entry : entries) {
+    if (!holds(entry)) add_unclassified(entry, error);
+  }
+}
+
+bool Filing::holds(const FileEntry& entry) const {
+  return entry.has_path() && filed_paths_.contains(path_key(entry));
+}
+
+void Filing::add_classified(const FileEntry& entry, const Classification& classification) {
+  const py::dict filed = plan_entry(entry);
+  filed["confidence"] = classification.confidence();
+  if (mode_ == Mode::Priority) filed["custom_prompt_used"] = true;
+  const Text category_name = host::sanitize_filename(classification.category());
+  const Text subcategory_name = clean_subcategory(classification.subcategory());
+
+  const Category category =
+      plan_.category(match_existing_category(category_name, plan_.categories_by_name()));
+  const Subcategory subcategory = category.subcategory(
+      match_existing_category(subcategory_name, category.subcategories_by_name()));
+  subcategory.add(filed);
+  filed_paths_.add(path_key(entry));
+  if (mode_ == Mode::Standard) {
+    log::info("已将文件 {} 分类到 {}/{} 类别 (置信度: {:.2f})", entry.name(), category.name(),
+              subcategory.name(), classification.confidence());
+  }
+}
+
+void Filing::add_unclassified(const FileEntry& entry, const Text& error) {
+  const py::dict filed = plan_entry(entry);
+  filed["error"] = error;
+  plan_.add_unclassified(filed);
+  filed_paths_.add(path_key(entry));
+}
+
+Text Filing::clean_subcategory(const Text& name) const {
+  if (mode_ == Mode::Priority) {
+    return host::sanitize_filename(name.empty() ? Text(kGeneralSubcategory) : name);
+  }
+  const Text clean = host::sanitize_filename(name);
+  return clean.is_blank() ? Text(kGeneralSubcategory) : clean;
+}
+
+}  // namespace ai

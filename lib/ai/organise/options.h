@@ -1,0 +1,28 @@
+#pragma once
+
+#include "llm/client.h"
+#include "pipeline/single_file.h"
+
+namespace ai {
+
+// What the host asks of a run, in either mode.
+struct OrganiseOptions {
+  Text output_folder;
+  ModelSettings model;
+  // Without existing categories: those are read from the output folder.
+  FileOptions each_file;
+  bool match_existing;
+  Int max_workers;
+  py::object progress_callback;
+
+  // For the priority mode alone.
+  double confidence_threshold;
+
+  // For the standard mode alone.
+  std::optional<Text> tesseract_path;
+  bool remove_duplicates;
+  bool aggregate;
+  Int max_categories;
+};
+
+}  // namespace ai

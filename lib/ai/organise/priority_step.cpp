@@ -1,0 +1,117 @@
+#include "organise/priority_step.h"
+
+#include "core/log.h"
+#include "llm/classifier.h"
+#include "llm/guarded.h"
+#include "loading/time_limit.h"
+#include "organise/clients.h"
+#include "organise/filing.h"
+
+namespace ai {
+namespace {
+
+constexpr Int kAttempts = 2;
+constexpr Int kAttemptSeconds = 60;
+
+py::object ask(const Subject& subject, const Client& client, const py::object& refined_info) {
+  return classify_with_hard_timeout(
+      [subject, client, refined_info] {
+        return classify_with_prompt_priority(subject, client, refined_info).record();
+      },
+      py::int_(kAttemptSeconds), client);
+}
+
+}  // namespace
+
+PriorityStep::PriorityStep(const OrganiseOptions& options, py::object refined_info)
+    : options_(options.each_file),
+      confidence_threshold_(options.confidence_threshold),
+      refined_info_(std::move(refined_info)),
+      clients_(worker_clients(options.model)) {}
+
+FileResult PriorityStep::process(const FileEntry& entry) {
+  entry.check();
+  return attempt(
+      [&] {
+        if (ledger_.is_classified(entry.path())) return FileResult::skipped(entry, kRepeatedFile);
+        return classify(entry, {.content = content_of(entry),
+                                .custom_prompt = options_.custom_prompt,
+                                .filename = entry.path(),
+                                .reference_items = options_.reference_items,
+                                .language = options_.language});
+      },
+      [&](const Error& error) {
+        log::error("自定义提示词处理文件失败: {} - {}", entry.name(), error);
+        return FileResult::failed(entry, error.text());
+      });
+}
+
+Text PriorityStep::content_of(const FileEntry& entry) const {
+  if (truthy(refined_info_) && !truthy(get(refined_info_, "needs_content", true))) {
+    log::info("⚡ 按维度'{}'分类，跳过内容加载: {}", get(refined_info_, "classification_dimension"),
+              entry.name());
+    return {};
+  }
+  const auto content =
+      attempt([&] { return load_document_with_timeout(entry.path(), options_.load); },
+              [&](const Error& error) {
+                log::warning("加载文件内容失败，仅使用文件名: {}, 错误: {}", entry.name(), error);
+              });
+  return content.value_or(Text());
+}
+
+FileResult PriorityStep::classify(const FileEntry& entry, const Subject& subject) {
+  for (Int number = 1;; ++number) {
+    const Client client = clients_.get();
+    if (number > 1) {
+      log::info("🔄 [重试] 文件={}, 第{}次尝试，使用新建的LLM客户端", entry.name(), number);
+    }
+    std::optional<Text> failure;
+    const auto answer =
+        attempt([&] { return ask(subject, client, refined_info_); },
+                [&](const Error& error) { failure = give_up_after(error, entry, number); });
+    if (answer) return judge(entry, *answer);
+    if (failure) return FileResult::failed(entry, *failure);
+  }
+}
+
+std::optional<Text> PriorityStep::give_up_after(const Error& error, const FileEntry& entry,
+                                                Int number) const {
+  const bool was_last = number == kAttempts;
+  if (error.is(PyExc_TimeoutError)) {
+    log::warning("⏰ [AI超时] 文件={}, 第{}次尝试超时({}秒)", entry.name(), number,
+                 kAttemptSeconds);
+    discard_client();
+    if (!was_last) return std::nullopt;
+    return fmt("AI服务连续超时({}秒×2次)，请检查网络或AI服务状态", kAttemptSeconds);
+  }
+  const Text description = fmt("{}: {}", type_name(error), error);
+  log::error("❌ [AI分类错误] 文件={}, 第{}次, {}", entry.name(), number, description);
+  if (was_last || !error.text().lower().contains_any({"timeout", "connection", "ssl"})) {
+    return description;
+  }
+  discard_client();
+  return std::nullopt;
+}
+
+FileResult PriorityStep::judge(const FileEntry& entry, const py::object& answer) {
+  const Classification classification(answer);
+  const bool answered = truthy(answer);
+  const double confidence = answered ? classification.confidence() : 0.0;
+  if (answered && confidence >= confidence_threshold_) {
+    ledger_.mark_classified(entry.path());
+    log::info("🎯 自定义提示词分类完成: {} -> {} (置信度: {:.2f})", entry.name(),
+              classification.category(), confidence);
+    return FileResult::classified(entry, classification);
+  }
+  log::warning("自定义提示词分类置信度不足: {} (置信度: {:.2f})", entry.name(), confidence);
+  return FileResult::failed(entry, fmt("分类置信度不足 ({:.2f})", confidence));
+}
+
+void PriorityStep::discard_client() const {
+  if (clients_.discard()) {
+    log::info("🔄 线程 {} 已销毁 LLM 实例，下次将重建", Thread::current_name());
+  }
+}
+
+}  // namespace ai

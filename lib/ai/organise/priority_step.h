@@ -1,0 +1,36 @@
+#pragma once
+
+#include "llm/subject.h"
+#include "llm/thread_client.h"
+#include "organise/options.h"
+#include "support/error.h"
+
+namespace ai {
+
+// Decides single files by the user's prompt, for all the threads of one priority run.
+class PriorityStep {
+ public:
+  // `refined_info` is what the host made of the prompt, or None.
+  PriorityStep(const OrganiseOptions& options, py::object refined_info);
+
+  // Loads the file if the prompt needs its content, and asks the host's priority classifier, at
+  // most twice and under a hard time limit. A confidence below the threshold is a failure, and a
+  // path that was classified before is skipped. Only a malformed entry throws.
+  FileResult process(const FileEntry& entry);
+
+ private:
+  Text content_of(const FileEntry& entry) const;
+  FileResult classify(const FileEntry& entry, const Subject& subject);
+  // The file's error, or nothing when a new client deserves another attempt.
+  std::optional<Text> give_up_after(const Error& error, const FileEntry& entry, Int number) const;
+  FileResult judge(const FileEntry& entry, const py::object& answer);
+  void discard_client() const;
+
+  FileOptions options_;
+  double confidence_threshold_;
+  py::object refined_info_;
+  ThreadClient clients_;
+  Ledger ledger_;
+};
+
+}  // namespace ai

@@ -1,0 +1,40 @@
+#include "pipeline/ledger.h"
+
+#include "core/log.h"
+#include "support/error.h"
+
+namespace ai {
+namespace {
+
+constexpr const char* kCounter = "processed_count";
+
+}  // namespace
+
+Int processed_count() { return to_int(global(kCounter)); }
+
+void reset_processed_count() { set_global(kCounter, py::int_(0)); }
+
+bool Ledger::is_classified(const Text& path) const {
+  const LockGuard guard(lock);
+  return classified_paths.contains(path);
+}
+
+void Ledger::mark_classified(const Text& path) {
+  const LockGuard guard(lock);
+  classified_paths.add(path);
+}
+
+void Ledger::count_file(ProgressLine line) const {
+  const LockGuard guard(lock);
+  const Int count = processed_count() + 1;
+  set_global(kCounter, py::int_(count));
+  attempt(
+      [&] {
+        if (!truthy(progress_callback) || total_files <= 0) return;
+        progress_callback(count);
+        if (line == ProgressLine::Write) log::info("进度更新: {}/{}", count, total_files);
+      },
+      [](const Error& error) { log::error("更新进度时出错: {}", error); });
+}
+
+}  // namespace ai

@@ -1,0 +1,13 @@
+// The host's cache of classified files. When it fails or is missing, that costs a warning.
+#pragma once
+
+#include "pipeline/file_result.h"
+
+namespace ai {
+
+// The record as the host stored it: its `file_info` need not be `entry`.
+std::optional<FileResult> find_cached_result(const FileEntry& entry);
+
+void cache_result(const FileEntry& entry, const FileResult& result);
+
+}  // namespace ai

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/reference_items.h"
+#include "llm/client.h"
+#include "loading/loader.h"
+#include "pipeline/file_result.h"
+#include "pipeline/ledger.h"
+
+namespace ai {
+
+// How each file is read and classified.
+struct FileOptions {
+  LoadOptions load = {};
+  // When there, the model is first asked whether one of these names fits.
+  std::optional<py::list> existing_categories = std::nullopt;
+  Text custom_prompt = {};
+  ReferenceItems reference_items = {};
+  LanguageChoice language = {};
+  double retry_delay = 1.0;  // Seconds between the two attempts at a classification.
+  bool use_cache = true;
+};
+
+// Answers from the host's cache, or else loads and classifies the file, by its type when the model
+// names no category. Every failure ends in a failed result; only a malformed entry throws.
+// The file is counted in `ledger`, unless it is skipped because its path was classified before.
+FileResult process_single_file(const FileEntry& entry, const Client& client,
+                               const FileOptions& options, Ledger& ledger);
+
+}  // namespace ai
