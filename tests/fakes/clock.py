@@ -36,3 +36,16 @@ class FastClock:
                 return real_wait(waited_for, real_seconds.get(timeout, timeout))
 
             self._monkeypatch.setattr(owner, name, wait)
+
+    def hurry_polls(self, seconds):
+        """Treats a wait of `seconds` for an event as a sleep that the event can cut short."""
+        real_wait = threading.Event.wait
+
+        def wait(event, timeout=None):
+            if timeout != seconds:
+                return real_wait(event, timeout)
+            is_set = real_wait(event, 0.001)
+            self.advance(0 if is_set else seconds)
+            return is_set
+
+        self._monkeypatch.setattr(threading.Event, "wait", wait)
