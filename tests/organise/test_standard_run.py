@@ -159,7 +159,7 @@ def test_a_failed_merge_or_aggregation_keeps_the_plan(organise, server, tmp_path
         on_log("info", start, mock.Mock(side_effect=OSError("odd")))
     files = answer_by_name(server, tmp_path, [*map(classification, ["发票", "账单"])], "1")
     plan = organise(files, enable_aggregation=True)
-    assert outcomes(plan, files) == ["发票/general", "报销/general"]
+    assert outcomes(plan, files) == ["发票/general", "账单/general"]
     assert log.at("error") == ["合并类别时出错: odd", "智能聚合类别时出错: odd"]
 
 
