@@ -2,6 +2,7 @@
 #include "consolidate/bindings.h"
 #include "core/bindings.h"
 #include "extract/bindings.h"
+#include "folders/bindings.h"
 #include "llm/bindings.h"
 #include "loading/bindings.h"
 #include "organise/bindings.h"
@@ -124,6 +125,7 @@ void initialise(py::handle module) {
   declare_consolidate(exports);
   declare_pipeline(exports);
   declare_organise(exports);
+  declare_folders(exports);
 
   start_up(exports);
   for (const char* name : kBeforeCrashCheck) exports.bind(name);

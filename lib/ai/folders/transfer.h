@@ -1,0 +1,21 @@
+// Carrying out a plan of folders: the one place where the user's own files are moved.
+#pragma once
+
+#include "core/plan.h"
+
+namespace ai {
+
+struct TransferOptions {
+  Text output_folder;
+  bool is_copy = false;
+  // Called with the number of entries handled so far. Its errors are logged.
+  py::object progress_callback = py::none();
+};
+
+// Puts each classified folder at output/category/subcategory/name, in the plan's order, and returns
+// {"success": [...], "failed": [...]} with one record for each. Nothing is overwritten, nothing is
+// written outside the output folder, and nothing is rolled back.
+// Throws for a malformed plan, before any change, and when the host cannot sanitise a name.
+py::dict move_or_copy_folders(const Plan& plan, const TransferOptions& options);
+
+}  // namespace ai
