@@ -71,8 +71,24 @@ def _aggregate(request, english):
     return json.dumps({"aggregation_plan": groups}, ensure_ascii=False)
 
 
+def _classify_folder(request, english):
+    """By the folder's name alone, which the request holds in quotes."""
+    return _classify(request.partition("'")[2].rpartition("'")[0], english)
+
+
+def _name(request, english):
+    """The topic of the file's first paragraph, then its first words. Naming rules are ignored."""
+    opening = re.search(r"(?<!\w)文件名：.*\n\s*((?:.+\n?)*)", request)[1]
+    (category, _), _ = _topic(opening, english)
+    words = re.findall(r"\w+", opening.partition("\n")[0])
+    return "-".join([category, *words[:3]])
+
+
 # What the prompt says, and the rule that answers it. The first that fits is taken.
 _TASKS = [
+    ("^(你是一个专业的文件夹分类助手|You are a professional folder)", _classify_folder),
+    ("^(你是专业的文件命名|你是文件重命名助手|根据图片内容生成|生成中文文件名)", _name),
+    ("^(You are a (professional file naming|file renaming)|Generate .*filename)", _name),
     ("可选的分类列表：|Available classification list:", _match),
     ("^你是.*请判断两个类别名称", _rate_similarity),
     ("^\n(请分析以下文件分类列表|Please analyze the following file classification)", _aggregate),

@@ -36,8 +36,9 @@ bool crosses_volumes(const Error& error) {
 bool leads_elsewhere(const Text& name) { return kLeadsElsewhere.search(name).has_value(); }
 
 Text location(const Text& path) {
-  const Text absolute = path::absolute(path);
-  return path::join(resolved(path::parent(absolute)), path::base_name(absolute));
+  // Not through path::absolute, which would cancel a link against the ".." that follows it.
+  const py::object pieces = import_from("pathlib", "PurePath")(path);
+  return path::join(resolved(Text::of(pieces.attr("parent"))), pieces.attr("name"));
 }
 
 bool same_place(const Text& one, const Text& other) {

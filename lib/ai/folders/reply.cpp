@@ -17,9 +17,9 @@ constexpr const char* kSubcategoryKeys = "subcategory|子类别|详细子类别"
 
 // What follows a key. Possessive, so that no part of the punctuation can pass for the value.
 constexpr const char* kValue =
-    R"(["']?+(?:[:：]|[^\S\n])*+)"   // The key's closing quote, colons and blanks.
-    R"((?:\s++(?![^\n]*[:：]))?+)"   // On to the next line, unless that has a key of its own.
-    R"(["']?+([^"',\n]*[^"',\s]))";  // The value, which is not blank.
+    R"(["']?+(?:[:：]|[^\S\n])*+)"  // The key's closing quote, colons and blanks.
+    R"((?:\s++(?![^\n]*[:：]))?+)"  // On to the next line, unless that has a key of its own.
+    R"((?!null\b)["']?+([^"',\n]*[^"',\s]))";  // The value: neither blank nor JSON's null.
 
 std::optional<Text> value_of(const std::string& keys, const Text& reply) {
   const std::string pattern = "(?i)(?:" + keys + ")" + kValue;

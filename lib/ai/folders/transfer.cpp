@@ -125,12 +125,12 @@ class Transfer {
     if (disk::leads_into(options_.output_folder, path::parent(origin))) redirect(origin, target);
   }
 
-  // A folder that lay in the output folder has taken along whatever was put into it before.
+  // A folder that lay in the output folder takes along whatever was put there before.
   void redirect(const Text& origin, const Text& target) {
     const Text inside = path::join(origin, "");
     for (Placed& placed : placed_) {
-      if (!placed.location.starts_with(inside)) continue;
-      const Text now_at = path::join(target, placed.location.from(inside.size()));
+      if (placed.location != origin && !placed.location.starts_with(inside)) continue;
+      const Text now_at = target + placed.location.from(origin.size());
       placed.record["target"] = now_at;
       placed.location = disk::location(now_at);
     }

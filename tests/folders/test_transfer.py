@@ -1,0 +1,229 @@
+import errno
+import os
+import shutil
+import types
+from pathlib import Path
+
+import pytest
+
+from lib import ai
+
+both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
+
+
+@pytest.fixture(autouse=True)
+def in_a_folder_of_its_own(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+
+
+def make(*files):
+    """Creates files, each holding its own path."""
+    for file in map(Path, files):
+        file.parent.mkdir(parents=True, exist_ok=True)
+        file.write_text(str(file))
+
+
+def tree(root="."):
+    """The content of each file below `root`, by its path. Links are not followed."""
+    files = (Path(folder, name) for folder, _, names in os.walk(root) for name in names)
+    return {str(file): file.read_text() for file in files if not file.is_symlink()}
+
+
+def plan(*rows):
+    """From rows of (category, subcategory, path) with, optionally, the folder's name."""
+    categories = {}
+    for category, subcategory, path, *name in rows:
+        subcategories = categories.setdefault(category, {"subcategories": {}})["subcategories"]
+        subcategories.setdefault(subcategory, {"folders": []})["folders"].append(
+            {"original_path": path, "folder_name": name[0] if name else Path(path).name}
+        )
+    return {"categories": categories}
+
+
+def column(records, key="target"):
+    return [record[key] for record in records]
+
+
+@both_ways
+@pytest.mark.parametrize("output", ["out", "desk", "desk/a/发票"])
+def test_no_byte_is_lost_from_scan_to_transfer(output, is_copy, clock):
+    make("desk/a/发票/1", "desk/b/发票/2", "desk/b/发票/合同/3", "desk/合同/发票/4", "far/5")
+    make(f"{output}/财务/账目/发票/6", f"{output}/财务/账目/发票_1")
+    Path("desk/照片").symlink_to("../far")
+    Path("desk/课程").symlink_to(Path("desk/b").absolute())
+    Path("desk/b/发票/up").symlink_to(Path.cwd())
+    Path("desk/合同/dangling").symlink_to("nowhere")
+    before = tree()
+
+    folders = ai.scan_folder_structure("desk")
+    classified = ai.process_folder_classification(folders, output, llm_type="builtin")
+    counts = []
+    result = ai.move_or_copy_folders(classified, output, is_copy, counts.append)
+
+    handled = column(result["success"] + result["failed"], "source")
+    assert sorted(handled) == sorted(column(folders, "folder_path"))
+    assert counts == list(range(1, len(folders) + 1))
+    assert result["success"]
+    for target in column(result["success"]):
+        assert target.startswith(output + "/") and os.path.lexists(target)
+    after = tree()
+    assert all(path.startswith(output + "/") for path in after.keys() - before.keys())
+    if is_copy:
+        assert before.items() <= after.items()
+    else:
+        assert sorted(after.values()) == sorted(before.values())
+
+
+@both_ways
+def test_a_taken_name_gets_the_first_free_number(is_copy, log):
+    make("1/x/f", "2/x/f", "out/A/B/x/mine", "out/A/B/x_2")
+    Path("out/A/B/x_3").symlink_to("../../../nowhere")
+    result = ai.move_or_copy_folders(plan(("A", "B", "1/x"), ("A.", "B", "2/x")), "out", is_copy)
+    operation = "copy" if is_copy else "move"
+    assert result == {
+        "success": [
+            {"source": "1/x", "target": "out/A/B/x_1", "operation": operation},
+            {"source": "2/x", "target": "out/A/B/x_4", "operation": operation},
+        ],
+        "failed": [],
+    }
+    assert tree("out")["out/A/B/x_4/f"] == "2/x/f"
+    assert Path("1/x").exists() == is_copy
+    assert log.at("info")[-1] == "文件夹操作完成: 成功 2 个，失败 0 个"
+
+
+@pytest.mark.parametrize("name", ["..", ".. ", "../../../x", "/x", "a/b", "a\\b", "C:", "C:x"])
+@pytest.mark.parametrize("place", [0, 1, 3], ids=["category", "subcategory", "folder"])
+def test_a_name_that_leads_elsewhere_is_refused(name, place, host_module):
+    host_module("lib.common", Common=types.SimpleNamespace(sanitize_filename=str))
+    make("x/f")
+    row = ["A", "B", "x", "x"]
+    row[place] = name
+    result = ai.move_or_copy_folders(plan(row), "out")
+    assert result["failed"] == [
+        {"source": "x", "target": "未知", "error": f"路径超出输出文件夹: {name}"}
+    ]
+    assert os.listdir() == ["x"]
+
+
+def test_a_linked_category_must_stay_inside_the_output_folder():
+    make("x/f", "y/f", "real/B/mine", "far/mine")
+    Path("out").symlink_to("real")
+    Path("real/away").symlink_to("../far")
+    Path("real/near").symlink_to("B")
+    result = ai.move_or_copy_folders(plan(("away", "C", "x"), ("near", "C", "y")), "out")
+    assert column(result["failed"], "source") == ["x"]
+    assert os.listdir("far") == ["mine"]
+    assert Path("real/B/C/y/f").exists()
+
+
+def test_entries_of_a_folder_that_cannot_be_created_fail_and_count(log):
+    make("x/f", "y/f", "z/f", "out/A")
+    counts = []
+    rows = ("A", "B", "x"), ("A", "B", "y"), ("C", "D", "z")
+    result = ai.move_or_copy_folders(plan(*rows), "out", progress_callback=counts.append)
+    assert column(result["failed"]) == ["out/A/B/x", "out/A/B/y"]
+    assert column(result["success"]) == ["out/C/D/z"]
+    assert counts == [1, 2, 3]
+    assert log.at("error") == [f"创建目录失败 out/A/B: {result['failed'][0]['error']}"]
+
+
+@both_ways
+@pytest.mark.parametrize(("source", "output"), [("x", "x/o"), ("x", "link/o"), ("link", "x/o")])
+def test_a_folder_cannot_go_into_itself(source, output, is_copy):
+    make("x/f")
+    Path("link").symlink_to("x")
+    result = ai.move_or_copy_folders(plan(("A", "B", source)), output, is_copy)
+    assert "into itself" in result["failed"][0]["error"]
+    assert tree() == {"x/f": "x/f"}
+
+
+def test_a_folder_at_its_target_stays_but_is_copied_beside_itself():
+    make("out/A/B/x/f")
+    Path("alias").symlink_to("out")
+    there = plan(("A", "B", "alias/A/B/x"))
+    assert column(ai.move_or_copy_folders(there, "out")["success"]) == ["out/A/B/x"]
+    assert os.listdir("out/A/B") == ["x"]
+    assert column(ai.move_or_copy_folders(there, "out", True)["success"]) == ["out/A/B/x_1"]
+
+
+def test_a_folder_that_only_seems_to_be_at_its_target_is_moved():
+    make("far/near/f", "far/out/A/B/x/f")
+    Path("link").symlink_to("far/near")
+    ai.move_or_copy_folders(plan(("A", "B", "link/../out/A/B/x")), "out")
+    assert tree("out") == {"out/A/B/x/f": "far/out/A/B/x/f"}
+
+
+def test_a_record_follows_its_folder_when_a_later_entry_moves_it_on():
+    make("x/f")
+    result = ai.move_or_copy_folders(plan(("A", "B", "x"), ("C", "D", "out/A/B/x")), "out")
+    assert column(result["success"]) == ["out/C/D/x"] * 2
+
+
+def test_nested_folders_of_one_plan():
+    make("p/early/f", "p/late/f", "out/A/mine")
+    rows = ("A", "B", "p/early"), ("A", "B", "p"), ("A", "B", "p/late"), ("C", "D", "out/A")
+    result = ai.move_or_copy_folders(plan(*rows), "out")
+    assert result["failed"] == [
+        {"source": "p/late", "target": "out/A/B/late", "error": "源文件夹不存在"}
+    ]
+    assert column(result["success"]) == ["out/C/D/A/B/early", "out/C/D/A/B/p", "out/C/D/A"]
+    assert Path("out/C/D/A/B/p/late/f").exists()
+
+
+@both_ways
+def test_a_relative_link_still_leads_to_its_files(is_copy):
+    make("far/f")
+    Path("link").symlink_to("far")
+    ai.move_or_copy_folders(plan(("A", "B", "link")), "out", is_copy)
+    assert Path("out/A/B/link/f").read_text() == Path("far/f").read_text()
+    assert os.path.lexists("link") == is_copy
+
+
+@pytest.mark.parametrize(
+    ("refusal", "disk_is_full", "left"),
+    [(errno.EXDEV, False, "out/A/B/x/f"), (errno.EXDEV, True, "x/f"), (errno.EACCES, False, "x/f")],
+)
+def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, left, monkeypatch):
+    def failing(code):
+        def fail(*args, **kwargs):
+            raise OSError(code, os.strerror(code))
+
+        return fail
+
+    make("x/f")
+    monkeypatch.setattr(os, "rename", failing(refusal))
+    if disk_is_full:
+        monkeypatch.setattr(shutil, "copyfile", failing(errno.ENOSPC))
+    result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
+    assert tree() == {left: "x/f"}
+    assert len(result["failed"]) == (left == "x/f")
+
+
+def test_a_malformed_plan_changes_nothing_and_a_malformed_entry_fails_alone(log):
+    make("x/f")
+    broken = plan(("A", "B", "x"))
+    broken["categories"]["C"] = {"subcategories": {"D": {}}}
+    with pytest.raises(KeyError):
+        ai.move_or_copy_folders(broken, "out")
+    assert os.listdir() == ["x"]
+
+    broken["categories"]["C"]["subcategories"]["D"]["folders"] = []
+    broken["categories"]["A"]["subcategories"]["B"]["folders"][:0] = [7, {"original_path": "y"}]
+    result = ai.move_or_copy_folders(broken, "out", progress_callback=lambda count: 1 / 0)
+    assert column(result["failed"], "source") == ["未知", "y"]
+    assert column(result["success"]) == ["out/A/B/x"]
+    assert log.at("error").count("更新进度时出错: division by zero") == 3
+    assert Path("out/C/D").is_dir()
+
+
+def test_an_interrupt_is_counted_and_ends_the_call(monkeypatch):
+    def interrupt(*args):
+        raise KeyboardInterrupt
+
+    make("x/f", "y/f")
+    monkeypatch.setattr(os, "rename", interrupt)
+    counts = []
+    with pytest.raises(KeyboardInterrupt):
+        ai.move_or_copy_folders(plan(("A", "B", "x"), ("A", "B", "y")), "out", False, counts.append)
+    assert counts == [1]
