@@ -7,6 +7,7 @@
 #include "loading/bindings.h"
 #include "organise/bindings.h"
 #include "pipeline/bindings.h"
+#include "rename/bindings.h"
 #include "startup.h"
 #include "support/error.h"
 #include "support/globals.h"
@@ -125,6 +126,7 @@ void initialise(py::handle module) {
   declare_consolidate(exports);
   declare_pipeline(exports);
   declare_organise(exports);
+  declare_rename(exports);
   declare_folders(exports);
 
   start_up(exports);

@@ -59,21 +59,30 @@ void declare_loading(Exports& exports) {
   declare_time_limit(exports);
 }
 
-Parameters recognition_parameters() {
+Parameters online_model_parameters() {
   return {param::optional_text("online_model"), param::optional_text("api_base"),
-          param::optional_text("model_name"), param::optional_text("moonshot_key"),
-          param::optional_dict("doubao_info")};
+          param::optional_text("model_name")};
 }
 
-LoadOptions load_options(const Arguments& args) {
+Parameters recognition_parameters() {
+  return online_model_parameters() +
+         Parameters{param::optional_text("moonshot_key"), param::optional_dict("doubao_info")};
+}
+
+LoadOptions basic_load_options(const Arguments& args) {
   return {.api_key = args.optional_text("api_key").value_or(Text()),
           .is_local = args.flag("is_local"),
           .image_recognition_method = args["image_recognition_method"],
           .online_model = args.optional_text("online_model"),
           .api_base = args.optional_text("api_base"),
-          .model_name = args.optional_text("model_name"),
-          .moonshot_key = args.optional_text("moonshot_key"),
-          .doubao_info = args["doubao_info"]};
+          .model_name = args.optional_text("model_name")};
+}
+
+LoadOptions load_options(const Arguments& args) {
+  LoadOptions options = basic_load_options(args);
+  options.moonshot_key = args.optional_text("moonshot_key");
+  options.doubao_info = args["doubao_info"];
+  return options;
 }
 
 }  // namespace ai

@@ -1,14 +1,13 @@
 #include "loading/loader.h"
 
 #include "core/log.h"
+#include "loading/file_types.h"
 #include "loading/readers.h"
 #include "support/error.h"
 
 namespace ai {
 namespace {
 
-constexpr std::array kOfficeExtensions{".ppt", ".pptx", ".doc", ".docx", ".xls", ".xlsx"};
-constexpr std::array kImageExtensions{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tiff", ".webp"};
 constexpr std::array kVideoExtensions{".mp4", ".avi",  ".mov", ".mkv", ".flv",
                                       ".wmv", ".webm", ".m4v", ".mpg", ".mpeg"};
 constexpr std::array kTextExtensions{".txt", ".md",   ".rtf", ".log",  ".ini",

@@ -1,0 +1,21 @@
+#include "rename/cleaning.h"
+
+#include "support/regex.h"
+
+namespace ai {
+namespace {
+
+constexpr Regex kLabels{
+    R"((?is)^(?:.*文件名[：:]\s*|(?:(?:输出|结果|命名|生成|Filename|Output|Name)[：:]\s*)*))"};
+constexpr Regex kFromFullStop{R"((?s)^((?:\d+(?:\.\d+)*)?+[^.]*)\..*)"};
+constexpr Regex kUnwanted{R"((?:[_/\\:*?"<>|，。！？；：【】、\x00-\x1f\x7f-\x9f]|, )+)"};
+
+}  // namespace
+
+Text without_name_labels(const Text& answer) { return kLabels.remove(answer.strip()); }
+
+Text before_full_stop(const Text& name) { return kFromFullStop.replace(name, R"(\1)"); }
+
+Text with_safe_characters(const Text& name) { return kUnwanted.replace(name, "_").strip("_"); }
+
+}  // namespace ai

@@ -1,0 +1,19 @@
+// From what a model or a document says to text that can stand in a file name.
+#pragma once
+
+#include "support/text.h"
+
+namespace ai {
+
+// Without labels such as "Name:" at its start, and without anything up to a "文件名：".
+Text without_name_labels(const Text& answer);
+
+// What stands before the first full stop, which may begin an extension. Those inside a leading date
+// or number, as in "2024.01.15_报告", do not count.
+Text before_full_stop(const Text& name);
+
+// With "_" in place of separators, control characters, whatever else Windows refuses, and Chinese
+// punctuation; but with no "_" doubled or at either end. May be empty.
+Text with_safe_characters(const Text& name);
+
+}  // namespace ai
