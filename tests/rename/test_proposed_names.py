@@ -1,0 +1,127 @@
+"""From the model's reply to the name."""
+
+import random
+import re
+
+import pytest
+from langchain_core.runnables import RunnableLambda
+
+from lib import ai
+
+pytestmark = pytest.mark.usefixtures("mid_january")
+
+
+@pytest.fixture
+def propose(chat, server, file):
+    def run(*replies, path=None, **options):
+        server.script(*replies)
+        return ai.rename_file_by_content(path or file("report.TXT"), chat, "", False, **options)
+
+    return run
+
+
+@pytest.mark.parametrize(
+    ("reply", "stem"),
+    [
+        ('<think>hm</think>\n"文件名：季度报告.docx"\nBecause', "季度报告"),
+        ("File: name: Budget", "Budget"),
+        ("Report rev 2.1 final", "Report rev 2"),
+        ("2024-01-15_会议纪要", "2024-01-15_会议纪要"),
+        ("2024.01.15_报告.pdf", "2024.01.15_报告"),
+        ("2024.01.15.pdf", "2024.01.15"),
+        ("【季度】/财务:报告？", "季度_财务_报告"),
+        ("a,b, c__d", "a,b_c_d"),
+        ("a\0b\tc\x7fd\x9be\\f", "a_b_c_d_e_f"),
+        ("长" * 60, "长" * 50),
+        ("NO CHANGE", "NO CHANGE"),
+        *[(reply, "report_0115") for reply in ("report", "", "_?_", "? ?", "请提供更多信息")],
+    ],
+)
+def test_a_reply_is_made_fit_for_a_name(reply, stem, propose):
+    assert propose(reply) == f"{stem}.txt"
+
+
+def test_no_reply_puts_a_separator_or_a_control_character_into_a_name(file):
+    pieces = [*'/\\.\0\n\r\x1b\x85{_ 1a"', "..", "```", "文件名：", "no change", "无法生成"]
+    chance = random.Random(1)
+    model = RunnableLambda(lambda _: "".join(chance.choices(pieces, k=chance.randrange(8))))
+    path = file("a.txt", "../\x07 /etc/x \\\\host")
+    for _ in range(400):
+        name = ai.rename_file_by_content(path, model, "", False, keep_extension=False)
+        assert re.fullmatch(r"[^./\\\0-\x1f\x7f-\x9f][^/\\\0-\x1f\x7f-\x9f]*", name), name
+        assert not name.startswith("文件_")
+
+
+@pytest.mark.parametrize(
+    ("name", "text", "language", "expected"),
+    [
+        ("annual-report(1).txt", "text", "Chinese", "annual-r_0115"),
+        ("a.txt", "的 // x/y.z more", "Chinese", "x_y_0115"),
+        ("a.txt", "1 2 3 4 5", "Chinese", "文件_0115"),
+        ("a.txt", "1 2 3 4 5", "English", "File_0115"),
+    ],
+)
+def test_the_old_name_is_never_proposed(name, text, language, expected, propose, file):
+    evasion = "unclear, 不清楚"
+    proposed = propose(evasion, path=file(name, text), language=language, keep_extension=False)
+    assert proposed == expected
+
+
+@pytest.mark.parametrize(
+    ("second_reply", "stem", "error"),
+    [
+        ("2024.1_季度报告.docx", "2024.1_季度报告", None),
+        ("报告.pdf", "reportMinut", None),
+        ("NO CHANGE", "reportMinut", None),
+        (429, "重命名_report", "强制重新生成文件名时遇到速率限制，重试失败"),
+        (401, "重命名_report", "强制重新生成文件名失败"),
+    ],
+)
+def test_a_model_that_wants_no_change_is_asked_again(second_reply, stem, error, propose, log):
+    assert propose("无需更改", second_reply) == f"{stem}.txt"
+    assert [line.split(":")[0] for line in log.at("error")[-1:]] == ([error] if error else [])
+
+
+@pytest.mark.parametrize(
+    ("rules", "language", "modified", "reply", "stem"),
+    [
+        ("加修改日期", "Chinese", "2024-01-15 10:30:00", "长" * 50, "2024-01-15+" + "长" * 50),
+        ("加修改日期", "Chinese", "2024-01-15", "报告_20240115", "报告_20240115"),
+        ("加修改日期", "Chinese", "2024/01/15 10:30", "报告", "2024_01_15+报告"),
+        ("加修改日期", "Chinese", "2024/01/15", "2024/01/15报告", "2024_01_15报告"),
+        ("加修改日期", "Chinese", None, "报告", "报告"),
+        ("add the Date", "Chinese", "2024-01-15", "报告", "报告"),
+        ("add the Date", "French", "2024-01-15", "报告", "2024-01-15+报告"),
+    ],
+)
+def test_a_date_that_the_rules_want_is_added(rules, language, modified, reply, stem, propose):
+    metadata = {"modified": modified}
+    name = propose(reply, custom_prompt=rules, language=language, file_metadata=metadata)
+    assert name == f"{stem}.txt"
+
+
+@pytest.mark.parametrize(
+    ("name", "options", "expected"),
+    [
+        ("song.MP3", {}, r"音频_011510\d\d\.mp3"),
+        ("song.mp3", {"language": "English", "keep_extension": False}, r"MP3_011510\d\d"),
+        ("a.txt", {"language": "english"}, r"文件_011510\d\d\.txt"),
+    ],
+)
+def test_a_file_with_nothing_to_read_is_named_for_its_type(name, options, expected, propose, file):
+    assert re.fullmatch(expected, propose("not asked", path=file(name, ""), **options))
+
+
+def test_a_failing_model_gives_a_time_stamp_with_the_extension_as_written(propose, log):
+    assert re.fullmatch(r"文件_011510\d\d\.TXT", propose(401, keep_extension=False))
+    assert re.fullmatch(r"File_011510\d\d\.TXT", propose(401, language="English"))
+    assert log.at("error")[0].startswith("生成文件名时出错: Error code: 401")
+
+
+def test_a_rate_limit_is_waited_out(propose):
+    assert propose(429, 429, "Budget") == "Budget.txt"
+
+
+def test_a_plain_text_client_is_understood(ollama, server, file):
+    server.script("No change", "Budget")
+    assert ai.rename_file_by_content(file(), ollama, "", True) == "Budget.txt"

@@ -1,0 +1,172 @@
+"""Records for one file and for batches."""
+
+import gc
+import re
+import signal
+import sys
+import threading
+import weakref
+from pathlib import Path
+
+import pytest
+
+from fakes.model_server import DROP, GARBAGE
+from lib import ai, local_model
+
+
+def record(path, new_name, error=None):
+    return {
+        "original_path": path,
+        "original_filename": Path(path).name,
+        "new_filename": new_name,
+        "status": "error" if error else "success",
+        "error": error,
+    }
+
+
+@pytest.mark.parametrize(
+    ("index", "total", "reports"), [(0, 3, [33]), (28, 100, [28]), (4, 4, [125]), (0, 0, [])]
+)
+def test_one_file_reports_its_place(index, total, reports, chat, server, file):
+    server.script("Budget")
+    reported = []
+    result = ai.rename_single_file_thread_safe(
+        file(), chat, "", False, "", 5000, True, "tesseract", reported.append, index, total
+    )
+    assert list(result.items()) == list(record(file(), "Budget.txt").items())
+    assert reported == reports
+
+
+@pytest.mark.parametrize(("answer", "reason"), [(401, "Error code: 401"), ("Budget", "division")])
+def test_one_file_keeps_its_name_after_a_failure(answer, reason, chat, server, file):
+    server.script(answer)
+    result = ai.rename_single_file_thread_safe(
+        file(), chat, "", False, progress_callback=lambda _: 1 / 0, total_files=1
+    )
+    assert result == record(file(), "old name.txt", result["error"])
+    assert result["error"].startswith(f"重命名文件时出错: {reason}")
+
+
+def test_a_batch_has_one_record_for_each_path_whatever_fails(chat, server, file, clock, log):
+    failures = {3: 401, 7: 500, 8: 429, 12: DROP, 13: GARBAGE}
+
+    def answer(request):
+        number = int(re.search(r"number (\d+)", request.prompt)[1])
+        return failures.get(number, f"name {number}")
+
+    def note_status(path, result):
+        told.append((path, result))
+        raise SystemExit("leaving")
+
+    server.script(answer)
+    numbers = [*range(20), 0]
+    paths = [file(f"{number}.txt", f"number {number}") for number in numbers]
+    told = []
+    results = ai.rename_files_batch(
+        paths,
+        chat,
+        "key",
+        False,
+        max_workers=4,
+        progress_callback=lambda _: 1 / 0,
+        status_callback=note_status,
+        api_base=server.api_base,
+    )
+    assert [(r["original_path"], r["new_filename"], r["status"]) for r in results] == [
+        (path, f"{n}.txt", "error") if n in failures else (path, f"name {n}.txt", "success")
+        for n, path in zip(numbers, paths, strict=True)
+    ]
+    assert sorted((path, id(r)) for path, r in told) == sorted(
+        zip(paths, map(id, results), strict=True)
+    )
+    assert log.at("error").count("状态回调出错: leaving") == 21
+    assert log.at("error").count("进度回调出错: division by zero") == 21
+    assert log.at("info")[-1] == "批量重命名完成: 成功 16 个，失败 5 个"
+
+
+def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypatch):
+    together = threading.Barrier(3, timeout=120)
+    made = []
+
+    class Model(local_model.LocalModelLLMWrapper):
+        def _call(self, *args, **kwargs):
+            together.wait()
+            return "Budget"
+
+    def create(temperature):
+        made.append(weakref.ref(model := Model()))
+        return model
+
+    monkeypatch.setattr(local_model, "create_local_llm", create)
+    results = ai.rename_files_batch(
+        [file()] * 6, None, "", True, max_workers=3, api_base="builtin://local"
+    )
+    assert results == [record(file(), "Budget.txt")] * 6
+    gc.collect()
+    assert [model() for model in made] == [None] * 3
+
+
+@pytest.mark.parametrize(
+    ("key", "is_local", "options", "asked"),
+    [
+        ("own", False, {"api_base": "/v1"}, ("/v1", "own", "test-model")),
+        ("own", True, {"api_base": "/v2", "model_name": "named"}, ("/v2", "own", "named")),
+        ("own", False, {}, ("/online", "own", "test-model")),
+        ("own", True, {}, ("/v1", "sk-secret", "test-model")),
+        ("", False, {"api_base": "/v2"}, ("/v1", "sk-secret", "test-model")),
+    ],
+    ids=["endpoint", "local endpoint", "default", "local stays local", "no client without a key"],
+)
+def test_which_model_a_worker_asks(key, is_local, options, asked, chat, server, file, monkeypatch):
+    monkeypatch.setenv("OPENAI_BASE_URL", f"{server.url}/online")
+    if options:
+        options = {**options, "api_base": server.url + options["api_base"]}
+    ai.rename_files_batch([file()], chat, key, is_local, **options)
+    (request,) = server.requests
+    endpoint = request.path.removesuffix("/chat/completions")
+    assert (endpoint, request.headers["Authorization"].split()[1], request.json["model"]) == asked
+
+
+@pytest.mark.parametrize("max_workers", [1, 0, -1])
+def test_every_element_gets_a_record_from_at_least_one_worker(max_workers, file):
+    elements = [Path("a/b.txt"), None, file()]
+    reported = []
+    options = {"max_workers": max_workers, "progress_callback": reported.append}
+    results = ai.rename_files_batch(elements, ai.create_llm("builtin"), "", True, **options)
+    assert [r["original_path"] for r in results] == elements
+    assert [r["new_filename"] for r in results] == ["b.txt", "", "工作文件-Minutes-of-the.txt"]
+    assert results[1]["error"].startswith("线程执行出错: Argument 'file_path' has incorrect type")
+    assert reported == [33, 66, 100]
+
+
+def test_an_empty_batch_does_nothing(log):
+    assert ai.rename_files_batch([], None, "", False, progress_callback=sys.exit) == []
+    assert log.lines == []
+
+
+def test_a_worker_that_cannot_even_log_does_not_hang_the_batch(log):
+    log.error = lambda line: 1 / 0
+    with pytest.raises(ZeroDivisionError):
+        ai.rename_files_batch([None, None], None, "", True)
+
+
+def test_after_an_interrupt_no_further_file_is_taken(file, request):
+    # A test run in the background starts with the signal ignored.
+    handler = signal.signal(signal.SIGINT, signal.default_int_handler)
+    request.addfinalizer(lambda: signal.signal(signal.SIGINT, handler))
+    interrupted = threading.Event()
+    workers = []
+
+    def interrupt(path, result):
+        workers.append(threading.current_thread())
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        interrupted.wait(120)
+
+    model = ai.create_llm("builtin")
+    with pytest.raises(KeyboardInterrupt):
+        ai.rename_files_batch(
+            [file()] * 3, model, "", True, max_workers=1, status_callback=interrupt
+        )
+    interrupted.set()
+    workers[0].join()
+    assert len(workers) == 1
