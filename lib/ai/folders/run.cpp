@@ -148,13 +148,11 @@ class FolderRun {
   }
 
   void report_progress() const {
-    attempt(
-        [&] {
-          options_.progress_callback(filed_);
-          log::info("文件夹分类进度: {}/{} ({}%)", filed_, total(), percentage(filed_, total()));
-          sleep_for(kProgressPauseSeconds);
-        },
-        [](const Error& error) { log::error("更新进度时出错: {}", error); });
+    guard_progress([&] {
+      options_.progress_callback(filed_);
+      log::info("文件夹分类进度: {}/{} ({}%)", filed_, total(), percentage(filed_, total()));
+      sleep_for(kProgressPauseSeconds);
+    });
   }
 
   std::vector<py::object> entries_;

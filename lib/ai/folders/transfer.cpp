@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "core/log.h"
+#include "core/progress.h"
 #include "folders/disk.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -145,8 +146,7 @@ class Transfer {
   void count_one() {
     ++handled_;
     if (!truthy(options_.progress_callback)) return;
-    attempt([&] { options_.progress_callback(handled_); },
-            [](const Error& error) { log::error("更新进度时出错: {}", error); });
+    guard_progress([&] { options_.progress_callback(handled_); });
   }
 
   TransferOptions options_;

@@ -12,8 +12,6 @@
 namespace ai {
 namespace {
 
-constexpr const char* kDefaultModel = "gpt-3.5-turbo";
-
 Parameters subject_parameters() {
   return {param::optional_text("filename"), param::optional_dict("reference_items"),
           param::text("language", "Chinese")};

@@ -7,6 +7,8 @@ namespace ai {
 // The endpoint that stands for the host's in-process model.
 inline constexpr const char* kBuiltinEndpoint = "builtin://local";
 
+inline constexpr const char* kDefaultModel = "gpt-3.5-turbo";
+
 // A language-model client: a LangChain chat client, an Ollama text client or the host's in-process
 // model. One client must not serve two classifications at once.
 class Client {

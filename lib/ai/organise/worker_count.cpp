@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "core/log.h"
+#include "loading/file_types.h"
 #include "support/error.h"
 #include "support/paths.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::array kProseExtensions{".txt", ".md", ".rtf"};
 constexpr std::array kDataExtensions{".log", ".csv", ".json"};
-constexpr std::array kImageExtensions{".png", ".jpg", ".jpeg", ".bmp", ".tiff", ".webp", ".gif"};
 
 constexpr double kMostlyImages = 0.5;
 constexpr double kMostlySimple = 0.7;

@@ -1,7 +1,7 @@
 #include "pipeline/ledger.h"
 
 #include "core/log.h"
-#include "support/error.h"
+#include "core/progress.h"
 
 namespace ai {
 namespace {
@@ -28,13 +28,11 @@ void Ledger::count_file(ProgressLine line) const {
   const LockGuard guard(lock);
   const Int count = processed_count() + 1;
   set_global(kCounter, py::int_(count));
-  attempt(
-      [&] {
-        if (!truthy(progress_callback) || total_files <= 0) return;
-        progress_callback(count);
-        if (line == ProgressLine::Write) log::info("进度更新: {}/{}", count, total_files);
-      },
-      [](const Error& error) { log::error("更新进度时出错: {}", error); });
+  guard_progress([&] {
+    if (!truthy(progress_callback) || total_files <= 0) return;
+    progress_callback(count);
+    if (line == ProgressLine::Write) log::info("进度更新: {}/{}", count, total_files);
+  });
 }
 
 }  // namespace ai

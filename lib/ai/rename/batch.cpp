@@ -15,7 +15,7 @@ constexpr double kWorkerExitSeconds = 3;
 
 Text model_name_for_workers(const LoadOptions& service, const Client& host_client) {
   if (has_text(service.model_name)) return *service.model_name;
-  return find_attribute(host_client.object(), "model_name").value_or(Text("gpt-3.5-turbo"));
+  return find_attribute(host_client.object(), "model_name").value_or(Text(kDefaultModel));
 }
 
 Client client_for_this_thread(const LoadOptions& service, const Client& host_client) {
