@@ -40,7 +40,7 @@ def test_the_optimizer_gets_the_settings_and_its_text_is_not_cut(
         (("\f", "OCR"), "warning", "⚠️ OCR优化器未能识别图片"),
         ((None, None), "warning", "⚠️ OCR优化器未能识别图片"),
         ("one value", "error", "❌ OCR优化器调用失败: "),
-        (RuntimeError("broken"), "error", "❌ OCR优化器调用失败: broken"),
+        (ImportError("broken"), "error", "❌ OCR优化器调用失败: broken"),
     ],
 )
 def test_an_unread_picture_is_described(outcome, level, line, load, optimizer, log):

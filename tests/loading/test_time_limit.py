@@ -9,9 +9,8 @@ from lib import ai
 
 MB = 2**20
 LIMIT, GRACE = 77, 5
-STARTED = (
-    "📄 检测到 Office 文件"  # An error in logging this line is one of the few that leave a load.
-)
+# An error in logging this line is one of the few that leave a load.
+STARTED = "📄 检测到 Office 文件"
 OVERDUE = f"加载超时（{LIMIT}秒）"
 
 

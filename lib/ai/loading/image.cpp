@@ -21,12 +21,21 @@ void log_recognition(const Source& source, const Recognition& found) {
   log::info.write(rule);
 }
 
-void log_optimizer_failure(const Error& error) {
-  if (error.is(PyExc_ImportError)) {
+// The text that the host's optimizer reads, if any. Its answer is left in `found`, where it
+// outlives a failure to log it.
+std::optional<Text> recognize(const Source& source, Recognition& found) {
+  const auto optimizer = catching(PyExc_ImportError, OcrOptimizer::load, [](const Error& error) {
     log::warning("⚠️ OCR优化器导入失败: {}，将使用降级方案", error);
-  } else {
-    log::error("❌ OCR优化器调用失败: {}，将使用降级方案", error);
+  });
+  if (!optimizer) return std::nullopt;
+  found = optimizer->read(source, source.path, source.options.max_chars,
+                          py::dict("doubao_info"_a = source.options.doubao_info));
+  if (found.text.is_blank()) {
+    log::warning("⚠️ OCR优化器未能识别图片，将使用降级方案");
+    return std::nullopt;
   }
+  log_recognition(source, found);
+  return found.text;
 }
 
 // From the picture's header: no pixel is decoded.
@@ -54,18 +63,11 @@ Recognition describe(const Source& source) {
 
 Text read_image(const Source& source) {
   log::info("开始处理图片文件: {}", source.path);
-  Recognition found;  // Outlives a failure to log it.
-  const auto recognize = [&]() -> std::optional<Text> {
-    found = ask_ocr_optimizer(source, source.path, source.options.max_chars,
-                              py::dict("doubao_info"_a = source.options.doubao_info));
-    if (found.text.is_blank()) {
-      log::warning("⚠️ OCR优化器未能识别图片，将使用降级方案");
-      return std::nullopt;
-    }
-    log_recognition(source, found);
-    return found.text;
+  Recognition found;
+  const auto report = [](const Error& error) {
+    log::error("❌ OCR优化器调用失败: {}，将使用降级方案", error);
   };
-  if (auto text = attempt(recognize, log_optimizer_failure)) return *text;
+  if (auto text = attempt([&] { return recognize(source, found); }, report)) return *text;
 
   if (found.text.is_blank()) found = describe(source);
   Text text = source.within_budget(found.text);

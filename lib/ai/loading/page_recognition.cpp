@@ -48,7 +48,7 @@ class PageReader {
   }
 
   void ask_optimizer() {
-    found_ = ask_ocr_optimizer(source_, page_.path, budget());
+    found_ = OcrOptimizer::load().read(source_, page_.path, budget());
     if (has_read()) {
       log::info("PDF第{}页识别成功: {}", page_.number, found_.method);
     } else {
