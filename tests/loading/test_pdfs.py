@@ -89,6 +89,17 @@ def test_three_pages_of_a_scan_are_read_one_picture_at_a_time(
     assert "识别方式: PyMuPDF+first, " in log.at("info")[-1]
 
 
+def test_an_outsized_page_is_rendered_smaller(load, optimizer):
+    def recognize(image_path, **settings):
+        with Image.open(image_path) as image:
+            return f"{image.width * image.height // 10**6} megapixels", "OCR"
+
+    optimizer.side_effect = recognize
+    with pymupdf.open() as document:
+        document.new_page(width=14000, height=13000)
+        assert load("a.pdf", document.tobytes()) == blocks("32 megapixels")
+
+
 def test_each_recogniser_is_asked_only_while_the_page_is_unread(
     load, optimizer, multimodal, moonshot, log
 ):

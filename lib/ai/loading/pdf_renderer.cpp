@@ -1,5 +1,7 @@
 #include "loading/pdf_renderer.h"
 
+#include <cmath>
+
 #include "support/error.h"
 #include "support/globals.h"
 #include "support/paths.h"
@@ -10,6 +12,7 @@ namespace ai {
 namespace {
 
 constexpr double kScale = 1.5;
+constexpr double kMaxPixels = 32e6;  // An A0 poster has 18 million.
 
 LockGuard lock_library() { return LockGuard(global("_PYMUPDF_LOCK")); }
 
@@ -18,6 +21,13 @@ py::dict open_arguments(const Text& path) {
   constexpr Regex kSurrogate{R"([\ud800-\udfff])"};
   if (!kSurrogate.search(path)) return py::dict("filename"_a = path);
   return py::dict("stream"_a = path::read_bytes(path), "filetype"_a = "pdf");
+}
+
+// A page of a few bytes may claim a size whose picture would take gigabytes.
+double scale_for(const py::object& page) {
+  const py::object bounds = page.attr("rect");
+  const double area = to_float(bounds.attr("width")) * to_float(bounds.attr("height"));
+  return area * kScale * kScale > kMaxPixels ? std::sqrt(kMaxPixels / area) : kScale;
 }
 
 }  // namespace
@@ -42,7 +52,8 @@ Int PdfRenderer::page_count() const {
 void PdfRenderer::render(Int index) {
   const LockGuard guard = lock_library();
   const py::object page = document_[py::int_(index)];
-  pixmap_ = page.attr("get_pixmap")("matrix"_a = pymupdf_.attr("Matrix")(kScale, kScale));
+  const double scale = scale_for(page);
+  pixmap_ = page.attr("get_pixmap")("matrix"_a = pymupdf_.attr("Matrix")(scale, scale));
 }
 
 void PdfRenderer::save(const Text& image_path) {

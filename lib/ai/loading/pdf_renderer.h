@@ -18,7 +18,7 @@ class PdfRenderer {
   PdfRenderer& operator=(const PdfRenderer&) = delete;
 
   Int page_count() const;
-  // Renders the page with that index into memory.
+  // Renders the page with that index into memory; an outsized one at a smaller scale.
   void render(Int index);
   // Writes the page rendered last to a PNG file, and frees its memory even when that fails.
   void save(const Text& image_path);
