@@ -1,11 +1,13 @@
 """A real file of every supported type, whole and damaged, through the real libraries."""
 
 import contextlib
+import gc
 import io
 import os
 import random
 import shutil
 import sys
+import zipfile
 from collections.abc import Callable
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -149,3 +151,31 @@ def test_bad_files_get_substitutes_and_leave_nothing_behind(
     assert server.uploads and server.stored == {}
     assert os.listdir(temporary_folder) == []
     assert "sk-secret" not in log.text
+
+
+def with_damaged_member(file, name, old, new):
+    with zipfile.ZipFile(file) as archive:
+        members = {member: archive.read(member) for member in archive.namelist()}
+    assert old in members[name]
+    return documents.write_zip(file, {**members, name: members[name].replace(old, new, 1)})
+
+
+def test_a_workbook_that_fails_half_way_is_closed_at_once(tmp_path):
+    file = tmp_path / "a.xlsx"
+    documents.write_xlsx(file, TEXT)
+    gc.disable()
+    try:
+        ai.load_document(with_damaged_member(file, "xl/styles.xml", b"<fonts", b"<"))
+        assert file not in open_files()
+    finally:
+        gc.enable()
+
+
+def test_a_cell_that_spans_countless_columns_is_read_once(tmp_path):
+    file = tmp_path / "a.docx"
+    documents.write_docx(file, table=[[TEXT]])
+    span = b'<w:tcPr><w:gridSpan w:val="99999"/>'
+    (document,) = ai.load_document(
+        with_damaged_member(file, "word/document.xml", b"<w:tcPr>", span)
+    )
+    assert document.page_content == f"文件名：a\n\n{TEXT}"

@@ -3,6 +3,7 @@
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
 #include "extract/table_row.h"
+#include "support/paths.h"
 
 namespace ai {
 namespace {
@@ -105,16 +106,19 @@ Text render_openpyxl_sheet(const py::object& workbook, const py::object& name) {
 }
 
 Found read_with_openpyxl(const Text& path, Int max_chars) {
-  return try_method("openpyxl处理XLSX失败: {}", [&] {
+  const auto read = [&](const py::object& file) {
     const py::object workbook =
-        global("openpyxl").attr("load_workbook")(path, "read_only"_a = true, "data_only"_a = true);
+        global("openpyxl").attr("load_workbook")(file, "read_only"_a = true, "data_only"_a = true);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheetnames"), std::bind_front(render_openpyxl_sheet, workbook),
                       logged_as("openpyxl处理工作表 {} 失败: {}"), max_chars);
       return sheets.found_by("openpyxl", max_chars);
     });
-  });
+  };
+  // Given the path, openpyxl leaves a damaged workbook open, which Windows then refuses to move.
+  return try_method("openpyxl处理XLSX失败: {}",
+                    [&] { return with(path::open_binary(path), read); });
 }
 
 // A date is stored as a number of days. One that is no valid date stays a number.

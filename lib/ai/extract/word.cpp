@@ -8,6 +8,15 @@
 namespace ai {
 namespace {
 
+// python-docx repeats a cell for each column that it claims to span, be it billions. Word's own
+// tables have at most 63.
+void require_sane_spans(py::handle table) {
+  if (truthy(
+          table.attr("_tbl").attr("xpath")("w:tr/w:tc/w:tcPr/w:gridSpan[not(@w:val <= 1000)]"))) {
+    raise(PyExc_ValueError, "表格已损坏");
+  }
+}
+
 // The body's paragraphs, then the rows of its tables, until there are `max_chars` characters.
 std::vector<Text> body_lines(const py::object& document, Int max_chars) {
   std::vector<Text> lines;
@@ -23,6 +32,7 @@ std::vector<Text> body_lines(const py::object& document, Int max_chars) {
   }
   if (characters >= max_chars) return lines;
   for (const py::handle table : document.attr("tables")) {
+    require_sane_spans(table);
     for (const py::handle row : table.attr("rows")) {
       if (fills_up(table_row_line(row))) return lines;
     }
