@@ -2,6 +2,7 @@ import importlib.machinery
 import os
 import socket
 import sys
+import threading
 import types
 from unittest import mock
 
@@ -41,6 +42,15 @@ def isolated(monkeypatch, tmp_path_factory):
         os.environ["OMP_THREAD_LIMIT"] = "1"  # Tesseract's threads crawl on a busy machine.
         yield
     socket.setdefaulttimeout(None)
+
+
+@pytest.fixture
+def no_stragglers(isolated):
+    """Waits for the threads that a test abandons, which would write into a later test's log."""
+    before = set(threading.enumerate())
+    yield
+    for thread in set(threading.enumerate()) - before:
+        thread.join(100)
 
 
 @pytest.fixture

@@ -184,6 +184,13 @@ def test_only_network_trouble_earns_a_new_client_and_a_second_attempt(
     assert len({id(call.args[0]) for call in script.call_args_list}) == clients
 
 
+def test_a_file_that_cannot_be_loaded_is_classified_by_its_name(organise, server, tmp_path, on_log):
+    on_log("info", "📂 [文档加载-开始]", mock.Mock(side_effect=OSError("no disk")))
+    files = notes(tmp_path, 1)
+    assert outcomes(organise(files, custom_prompt=PROMPT), files) == ["文档/general"]
+    assert "【仅根据文件名分类】\n文件名：note0.txt" in server.requests[0].prompt
+
+
 def test_a_thread_without_a_client_fails_its_file_and_tries_again(
     organise, classify, client_creation, tmp_path
 ):

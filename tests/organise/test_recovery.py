@@ -11,16 +11,14 @@ from fakes.listings import entry, missing, notes, outcomes
 from fakes.model_server import classification
 from lib import async_scanner
 
+pytestmark = pytest.mark.usefixtures("no_stragglers")
+
 OPENED = "断路器已打开，暂停处理。原因: "
 PATIENCE = 120  # Seconds, for what must happen at once.
 
 
 def lines_with(log, start):
     return [text.removeprefix(start) for _, text in log.lines if text.startswith(start)]
-
-
-def interrupt():
-    signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
 
 
 def hold_answers(server):
@@ -94,6 +92,16 @@ def test_errors_are_counted_by_kind_and_network_errors_cost_the_client(
     assert outcomes(organise(files, max_workers=1), files) == [error] + ["文档/general"] * 10
     assert f"  {kind}: 1" in log.at("info")
     assert ("🔌 已强制关闭LLM的HTTP客户端" in log.text) == (kind == "网络错误")
+
+
+@pytest.mark.parametrize(("error", "replaced"), [("SSL", True), ("network API", False)])
+def test_of_raised_errors_only_a_lost_connection_costs_the_client(
+    error, replaced, organise, tmp_path, log
+):
+    files = notes(tmp_path, 1)
+    with mock.patch("lib.common.Common.sanitize_filename", side_effect=OSError(error)):
+        assert outcomes(organise(files), files) == [f"处理异常: {error}"]
+    assert ("已销毁 LLM 实例" in log.text) == replaced
 
 
 def test_a_failed_replacement_loses_no_file_and_no_closed_client_is_used(
@@ -188,26 +196,36 @@ def test_a_thread_that_does_not_end_is_left_behind(organise, tmp_path, clock, lo
 
 
 def test_ctrl_c_ends_the_monitor_and_the_plan_is_still_complete(
-    organise, server, tmp_path, clock, on_log
+    organise, server, tmp_path, clock, on_log, request
 ):
-    clock.hurry_polls(1)
-    on_log("info", "处理进度: ", interrupt)
-    on_log("info", "收到中断信号，正在停止处理...", hold_answers(server).set)
+    # A test run in the background inherits an ignored SIGINT.
+    inherited = signal.signal(signal.SIGINT, signal.default_int_handler)
+    request.addfinalizer(lambda: signal.signal(signal.SIGINT, inherited))
+    watching, interrupted = threading.Event(), threading.Event()
+    on_log("info", "处理进度: ", watching.set)
+    on_log("info", "收到中断信号，正在停止处理...", interrupted.set)
+
+    def interrupt_and_answer(_):
+        clock.advance(3)
+        if watching.wait(PATIENCE):
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        return interrupted.wait(PATIENCE) and classification("文档")
+
+    server.script(interrupt_and_answer, classification("文档"))
     files = notes(tmp_path, 11)
     assert set(outcomes(organise(files, max_workers=1), files)) == {"文档/general"}
 
 
 def test_a_second_ctrl_c_ends_the_call_and_no_further_file_is_begun(
-    organise, server, tmp_path, clock, on_log
+    organise, server, tmp_path, clock, log, on_log
 ):
     clock.hurry_polls(1)
-    released = hold_answers(server)
-    on_log("info", "处理进度: ", interrupt)
-    on_log("info", "收到中断信号", interrupt)
+    released, ended = hold_answers(server), threading.Event()
+    for start in ("处理进度: ", "收到中断信号"):
+        on_log("info", start, mock.Mock(side_effect=KeyboardInterrupt))
+    on_log("info", "工作线程 ", lambda: log.text.endswith("结束") and ended.set())
     with pytest.raises(KeyboardInterrupt):
         organise(notes(tmp_path, 11), max_workers=1)
     released.set()
-    for thread in threading.enumerate():
-        if thread.name == "Worker-1":
-            thread.join(PATIENCE)
+    assert ended.wait(PATIENCE)
     assert len(server.requests) <= 1

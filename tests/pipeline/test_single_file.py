@@ -9,6 +9,8 @@ from fakes.model_server import STALL, classification
 from lib import ai
 from lib.async_scanner import cache_manager
 
+pytestmark = pytest.mark.usefixtures("no_stragglers")
+
 BY_NAME_TOO = {"content": True, "filename": True}
 
 
@@ -115,7 +117,9 @@ def test_a_load_that_hangs_ends_the_file_whatever_the_references(process, tmp_pa
     pipe = tmp_path / "pipe.txt"
     os.mkfifo(pipe)
     result = process(entry(pipe), reference_items=BY_NAME_TOO)
-    pipe.write_text("")
+    writer = os.open(pipe, os.O_RDWR)  # Lets the abandoned load go on, to find the pipe gone.
+    pipe.unlink()
+    os.close(writer)
     assert verdict(result) == f"文件加载超时：文件加载超时：{pipe}"
 
 

@@ -5,9 +5,9 @@
 
 namespace ai {
 
-// `done` of `total`, which is not 0, in whole per cent: rounded toward zero and not clamped.
-inline Int percentage(Int done, Int total) {
-  return static_cast<Int>(static_cast<double>(done) / static_cast<double>(total) * 100);
+// `part / whole`; 0 while there is no whole.
+inline double ratio(Int part, Int whole) {
+  return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
 // Runs `report`, which calls the host's progress callback. Its failure is only logged.
@@ -15,5 +15,8 @@ template <class Report>
 void guard_progress(Report&& report) {
   attempt(report, [](const Error& error) { log::error("更新进度时出错: {}", error); });
 }
+
+// `done` of `total` in whole per cent: rounded toward zero and not clamped.
+inline Int percentage(Int done, Int total) { return static_cast<Int>(ratio(done, total) * 100); }
 
 }  // namespace ai

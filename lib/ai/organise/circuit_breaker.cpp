@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "core/log.h"
-#include "organise/ratio.h"
+#include "core/progress.h"
 #include "pipeline/ledger.h"
 #include "support/clock.h"
 

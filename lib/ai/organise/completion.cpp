@@ -3,7 +3,7 @@
 #include "consolidate/aggregate.h"
 #include "consolidate/merge.h"
 #include "core/log.h"
-#include "organise/ratio.h"
+#include "core/progress.h"
 #include "pipeline/name_merge.h"
 
 namespace ai {

@@ -9,6 +9,7 @@ namespace ai {
 
 enum class Mode { Standard, Priority };
 
+// The error of a file without an outcome, and the reason for skipping a path that is listed again.
 inline constexpr const char* kUnknownError = "未知错误";
 inline constexpr const char* kRepeatedFile = "文件已被处理";
 

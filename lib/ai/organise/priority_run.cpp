@@ -2,9 +2,9 @@
 
 #include "core/host.h"
 #include "core/log.h"
+#include "core/progress.h"
 #include "organise/filing.h"
 #include "organise/priority_step.h"
-#include "organise/ratio.h"
 #include "organise/standard_run.h"
 #include "organise/worker_count.h"
 #include "pipeline/file_system.h"
@@ -84,23 +84,26 @@ class PriorityRun {
   Int total() const { return std::ssize(entries_); }
 
   void collect(const FileEntry& entry, const ThreadPool::Task& task) {
+    const auto file_exception = [&](const Error& error) {
+      log::error("处理文件时出现异常 {}: {}", entry.name_or_unknown(), error);
+      filing_.file_exception(entry, error);
+    };
     const auto result =
-        attempt([&] { return FileResult(ThreadPool::result(task)); },
-                [&](const Error& error) {
-                  log::error("处理文件时出现异常 {}: {}", entry.name_or_unknown(), error);
-                  filing_.file_exception(entry, error);
-                });
+        attempt([&] { return FileResult(ThreadPool::result(task)); }, file_exception);
+    count_file(result ? ProgressLine::Write : ProgressLine::Omit);
+    if (result) filing_.file(entry, *result);
+  }
+
+  void count_file(ProgressLine line) {
     ++finished_;
     attempt(
         [&] {
           if (!truthy(options_.progress_callback)) return;
           options_.progress_callback(finished_);
-          if (!result) return;
-          log::info("🎯 进度更新: {}/{} ({}%)", finished_, total(),
-                    static_cast<Int>(ratio(finished_, total()) * 100));
+          if (line == ProgressLine::Omit) return;
+          log::info("🎯 进度更新: {}/{} ({}%)", finished_, total(), percentage(finished_, total()));
         },
         [](const Error& error) { log::error("进度回调出错: {}", error); });
-    if (result) filing_.file(entry, *result);
   }
 
   Plan finish() const {

@@ -1,7 +1,7 @@
 #include "organise/progress_monitor.h"
 
 #include "core/log.h"
-#include "organise/ratio.h"
+#include "core/progress.h"
 #include "support/clock.h"
 
 namespace ai {

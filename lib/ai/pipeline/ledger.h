@@ -8,6 +8,9 @@ namespace ai {
 Int processed_count();
 void reset_processed_count();
 
+// Whether a call of the progress callback is followed by a line in the log.
+enum class ProgressLine { Omit, Write };
+
 // What the threads of one run share about its progress. Copies share it too.
 struct Ledger {
   py::set classified_paths = {};
@@ -21,7 +24,6 @@ struct Ledger {
   void mark_classified(const Text& path);
 
   // Adds one to `processed_count` and reports it to the callback, whose errors are only logged.
-  enum class ProgressLine { Omit, Write };
   void count_file(ProgressLine line) const;
 };
 

@@ -175,7 +175,7 @@ FileResult process_single_file(const FileEntry& entry, const Client& client,
   entry.check();
   log_start(entry, options);
   if (auto cached = options.use_cache ? find_cached_result(entry) : std::nullopt) {
-    ledger.count_file(Ledger::ProgressLine::Omit);
+    ledger.count_file(ProgressLine::Omit);
     return *cached;
   }
 
@@ -200,7 +200,7 @@ FileResult process_single_file(const FileEntry& entry, const Client& client,
   };
   return finally([&] { return attempt(process, on_error); },
                  [&] {
-                   if (counts) ledger.count_file(Ledger::ProgressLine::Write);
+                   if (counts) ledger.count_file(ProgressLine::Write);
                  });
 }
 
