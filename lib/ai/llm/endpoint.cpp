@@ -7,9 +7,12 @@
 namespace ai {
 namespace {
 
-py::object parse_url(const Text& url) { return import_from("urllib.parse", "urlparse")(url); }
+// Credentials go first, because the parser's errors quote them.
+py::object parse_url(const Text& url) {
+  return import_from("urllib.parse", "urlparse")(log::endpoint(url));
+}
 
-Text host_and_port(const py::object& url) { return Text(url.attr("netloc")).split("@").back(); }
+Text host_and_port(const py::object& url) { return url.attr("netloc"); }
 
 void connect_once(const py::object& url, Int seconds) {
   const py::object socket = import_module("socket");
