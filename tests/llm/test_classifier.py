@@ -90,6 +90,9 @@ def test_braces_in_the_users_rules(typed, sent, chat, server):
         ("[]", '"subcategory": "采购", CATEGORY: "合同", confidence: 95', ("合同", "采购", 95.0)),
         ('{"confidence": "high"}', "no idea", ("文档资料", "general", 0.5)),
         ("no", "confidence: 1.2.3", ("文档资料", "general", 0.3)),
+        pytest.param(
+            "[" * 50_000, "confidence: " + "9" * 400, ("文档资料", "general", 0.3), id="vast"
+        ),
     ],
 )
 def test_later_strategies_read_what_the_parser_refuses(
@@ -97,6 +100,25 @@ def test_later_strategies_read_what_the_parser_refuses(
 ):
     server.script("no JSON here", second, third)
     assert fields(ai.classify_document("正文", chat)) == expected
+
+
+@pytest.mark.parametrize("confidence", ["NaN", '"inf"', "-1e999"])
+def test_a_confidence_that_is_not_finite_counts_as_none(confidence, chat, ollama, server, clock):
+    server.script(f'{{"category": "合同", "subcategory": "采购", "confidence": {confidence}}}')
+    assert fields(ai.classify_document("正文", chat)) == ("合同", "采购", 0.5)
+    assert fields(ai.classify_document("正文", ollama)) == ("文档资料", "general", 0.3)
+
+
+def test_lone_surrogates_neither_stop_a_request_nor_get_into_a_name(chat, server):
+    server.script(
+        r'{"category": "\ud83d合同", "subcategory": "采购\ud83d", "confidence": 1}', "\ud83d甲"
+    )
+    result = ai.classify_document(
+        "正\ud800文", chat, "规\udfff则", "a\udce9.pdf", {"filename": True}
+    )
+    assert fields(result) == ("合同", "采购", 1)
+    assert all(text in server.requests[0].prompt for text in ("正文", "\n规则\n", "a.pdf"))
+    assert ai.match_existing_categories("正文", ["甲", "caf\udce9"], chat) == "甲"
 
 
 def test_the_last_strategy_sends_a_short_prompt(chat, server, clock, log):

@@ -1,6 +1,7 @@
 import os
 import socket
 import threading
+from unittest.mock import Mock
 
 import httpx
 import pytest
@@ -48,6 +49,14 @@ def test_an_endpoint_on_the_ollama_port_sets_the_proxy_variables(endpoint, proxy
     assert os.environ.get("http_proxy") == os.environ.get("https_proxy") == proxy
 
 
+def test_whether_an_empty_key_will_do_is_for_the_users_own_server_to_say(server):
+    os.environ["OPENAI_API_KEY"] = "sk-secret"
+    server.script(401, "hello")
+    assert [ai.test_custom_api(server.api_base, "")[0] for _ in range(2)] == [False, True]
+    assert ai.create_llm("custom", "model", server.api_base, "").invoke("hi").content == "hello"
+    assert not any("sk-secret" in str(request.headers) for request in server.requests)
+
+
 def test_a_stalling_server_runs_into_the_read_limit(server, monkeypatch):
     limits = []
     send = httpx.HTTPTransport.handle_request
@@ -70,6 +79,14 @@ def test_a_hung_classification_loses_its_connection(chat, clock, log):
         ai._classify_with_hard_timeout(lock.acquire, llm_to_close=chat, blocking=True)
     assert chat.root_client.is_closed()
     assert log.at("info") == ["🔌 已强制关闭LLM的HTTP客户端"]
+
+
+def test_a_connection_that_will_not_close_is_only_logged(log):
+    client = Mock(**{"client._client.close.side_effect": OSError("stuck")})
+    ai._force_close_llm_client(client)
+    ai._force_close_llm_client(object())
+    client.async_client._client.close.assert_called_once_with()
+    assert log.lines == [("warning", "关闭HTTP客户端时出错: stuck")]
 
 
 def test_probing_an_endpoint(server, log):
@@ -100,5 +117,6 @@ def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(lo
     )
     assert log.at("warning")[1] == "API服务器连接异常，可能会影响处理效果"
     assert not ai.test_custom_api(endpoint, "sk-secret")[0]
+    assert not ai.check_network_connectivity(endpoint.replace(":1/", "：1/"))
     assert "API地址=http://127.0.0.1:1/v1" in log.text
     assert not any(secret in log.text for secret in ("user", "pass", "word", "sk-secret"))

@@ -10,11 +10,14 @@ NAME_ONLY = {"filename": True, "content": False}
 
 
 @pytest.mark.parametrize("language", ["Chinese", "English"])
-def test_prompts_on_the_wire(language, chat, server):
+def test_prompts_on_the_wire(language, chat, server, clock):
     ai.classify_document("TEXT", chat, None, "NAME", {"filename": True}, language)
     ai.classify_document("TEXT", chat, "RULES", "NAME", NAME_ONLY, language)
     ai.match_existing_categories("TEXT", ["A", "B"], chat, "", "NAME", {"filename": True}, language)
     ai.match_existing_categories("TEXT", ["A", "B"], chat, "RULES", "NAME", NAME_ONLY, language)
+    server.script("no JSON here")
+    ai.classify_document("TEXT", chat, language=language)
+    del server.requests[-3:-1]  # Only the last resort has a prompt of its own.
     transcript = "".join(
         f"<{message['role']}>{message['content']}</{message['role']}>\n"
         for request in server.requests

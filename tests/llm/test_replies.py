@@ -31,6 +31,12 @@ def test_a_reply_is_cleaned_to_its_answer(reply, answer):
     assert ai.clean_llm_response(reply) == answer
 
 
+@pytest.mark.parametrize("tag", ["<think>", "<thinking>"])
+def test_a_model_stuck_on_an_opening_tag_does_not_hang_the_host(tag):
+    stuck = tag * 300_000  # Many minutes of work, if the search began again at each tag.
+    assert ai.clean_llm_response(f"<think>a</think>{stuck}") == stuck
+
+
 @pytest.mark.parametrize(
     "name",
     [

@@ -113,7 +113,7 @@ def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypa
         ("own", True, {"api_base": "/v2", "model_name": "named"}, ("/v2", "own", "named")),
         ("own", False, {}, ("/online", "own", "test-model")),
         ("own", True, {}, ("/v1", "sk-secret", "test-model")),
-        ("", False, {"api_base": "/v2"}, ("/v1", "sk-secret", "test-model")),
+        ("", False, {}, ("/v1", "sk-secret", "test-model")),
     ],
     ids=["endpoint", "local endpoint", "default", "local stays local", "no client without a key"],
 )

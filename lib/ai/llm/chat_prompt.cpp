@@ -4,6 +4,7 @@
 #include "llm/retry.h"
 #include "support/format.h"
 #include "support/globals.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -36,20 +37,33 @@ std::size_t field_length(std::u32string_view rest, const std::vector<std::u32str
   return 0;
 }
 
+py::tuple message(const char* role, const Text& text) {
+  return py::make_tuple(role, without_surrogates(text));
+}
+
+py::dict sendable(const py::dict& fields) {
+  py::dict values;
+  for (const auto [name, value] : fields) {
+    values[name] = value;
+    if (Text::check_(value)) values[name] = without_surrogates(value);
+  }
+  return values;
+}
+
 }  // namespace
 
 ChatPrompt::ChatPrompt(const Text& system, const Text& user)
     : template_(global("ChatPromptTemplate")
-                    .attr("from_messages")(py::make_tuple(py::make_tuple("system", system),
-                                                          py::make_tuple("user", user)))) {}
+                    .attr("from_messages")(
+                        py::make_tuple(message("system", system), message("user", user)))) {}
 
 py::object ChatPrompt::send(const Client& client, const py::dict& fields) const {
-  return (template_ | client.object()).attr("invoke")(fields);
+  return (template_ | client.object()).attr("invoke")(sendable(fields));
 }
 
 py::object ChatPrompt::send(const Client& client, const py::dict& fields,
                             const py::object& parser) const {
-  return (template_ | client.object() | parser).attr("invoke")(fields);
+  return (template_ | client.object() | parser).attr("invoke")(sendable(fields));
 }
 
 Text ChatPrompt::ask(const Client& client, const py::dict& fields) const {

@@ -6,6 +6,7 @@ namespace ai {
 
 // A system and a user message, both template text: "{name}" is a field, "{{" and "}}" are braces.
 // Text from outside goes in as a field's value, or through one of the two functions below.
+// Lone surrogates, for which a chat client would refuse the whole request, are left out.
 class ChatPrompt {
  public:
   ChatPrompt(const Text& system, const Text& user);

@@ -1,8 +1,12 @@
 #include "llm/classification_reply.h"
 
+#include <cmath>
+
 #include "core/log.h"
 #include "llm/reply.h"
+#include "support/error.h"
 #include "support/signature.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -22,6 +26,14 @@ void repair_keys(const py::dict& fields) {
 
 }  // namespace
 
+Classification vetted(const Classification& parsed) {
+  if (!std::isfinite(parsed.confidence())) {
+    raise(PyExc_ValueError, fmt("confidence is not a finite number: {}", parsed.confidence()));
+  }
+  return Classification::of_file(without_surrogates(parsed.category()),
+                                 without_surrogates(parsed.subcategory()), parsed.confidence());
+}
+
 Classification read_json_classification(const Text& reply, Language language) {
   const py::dict fields = require_type("reply", parse_json(inside_code_fence(reply)), PyDict_Type);
   repair_keys(fields);
@@ -29,9 +41,9 @@ Classification read_json_classification(const Text& reply, Language language) {
       !fields.contains("confidence")) {
     log::warning("JSON缺少必要字段，尝试从现有字段构建: {}", fields);
   }
-  return Classification::of_file(get(fields, "category", kDefaultCategory.in(language)),
-                                 get(fields, "subcategory", kGeneralSubcategory),
-                                 to_float(get(fields, "confidence", 0.7)));
+  return vetted(Classification::of_file(get(fields, "category", kDefaultCategory.in(language)),
+                                        get(fields, "subcategory", kGeneralSubcategory),
+                                        to_float(get(fields, "confidence", 0.7))));
 }
 
 Classification read_loose_classification(const Text& reply, Language language) {
@@ -39,9 +51,9 @@ Classification read_loose_classification(const Text& reply, Language language) {
     const auto found = pair.search(reply);
     return found ? found->group(1) : fallback;
   };
-  return Classification::of_file(value(kCategoryPair, kDefaultCategory.in(language)),
-                                 value(kSubcategoryPair, kGeneralSubcategory),
-                                 to_float(value(kConfidencePair, "0.5")));
+  return vetted(Classification::of_file(value(kCategoryPair, kDefaultCategory.in(language)),
+                                        value(kSubcategoryPair, kGeneralSubcategory),
+                                        to_float(value(kConfidencePair, "0.5"))));
 }
 
 }  // namespace ai

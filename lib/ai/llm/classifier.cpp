@@ -85,7 +85,7 @@ class Inquiry {
 
   std::optional<Classification> ask_ollama() const {
     const auto ask = [&] {
-      return attempt([&] { return Classification(send_through_parser()); },
+      return attempt([&] { return vetted(Classification(send_through_parser())); },
                      [&](const Error& error) {
                        log::error("Ollama完整链式调用失败，尝试直接解析模型输出: {}", error);
                        return noting_failure([&] { return read_ollama_reply(); },
@@ -108,7 +108,7 @@ class Inquiry {
   py::object send_through_parser() const { return prompt_.send(client_, fields(), parser_); }
 
   Classification by_parser() const {
-    return Classification(retry_on_rate_limit([&] { return send_through_parser(); }));
+    return vetted(Classification(retry_on_rate_limit([&] { return send_through_parser(); })));
   }
 
   Classification by_json() const {

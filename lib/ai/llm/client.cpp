@@ -6,6 +6,7 @@
 #include "llm/endpoint.h"
 #include "llm/reply.h"
 #include "support/error.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -16,6 +17,8 @@ constexpr double kWriteSeconds = 10;
 constexpr double kPoolSeconds = 10;
 // A silent Ollama server must not hold a caller for ever, but loading a model can take minutes.
 constexpr int kOllamaSilenceSeconds = 600;
+// Sent in place of an empty key, which ChatOpenAI refuses although local servers need none.
+constexpr const char* kNoKey = "EMPTY";
 
 enum class ClientKind { OpenAi, Ollama, Custom, Builtin };
 
@@ -68,7 +71,8 @@ bool Client::is_local() const {
 }
 
 Text Client::ask(const py::object& input) const {
-  return reply_text(client_.attr("invoke")(input));
+  const py::object sendable = Text::check_(input) ? without_surrogates(input) : input;
+  return reply_text(client_.attr("invoke")(sendable));
 }
 
 void Client::force_close() const {
@@ -124,17 +128,19 @@ Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
 
 Client create_chat_client(const ModelSettings& settings) {
   const py::dict endpoint;
+  std::optional<Text> key = settings.api_key;
   if (settings.api_base) {
     use_ollama_as_proxy_for(*settings.api_base);
     endpoint["base_url"] = *settings.api_base;
   }
+  if (has_text(settings.api_base) && key && key->empty()) key = kNoKey;
   // ChatOpenAI overrides its HTTP client's time-outs, with none unless it is given its own.
   const py::tuple limits =
       py::make_tuple(kConnectSeconds, kReadSeconds, kWriteSeconds, kPoolSeconds);
-  return Client(global("ChatOpenAI")(
-      "model_name"_a = settings.model_name, "temperature"_a = settings.temperature,
-      "api_key"_a = settings.api_key, "http_client"_a = create_http_client(), "timeout"_a = limits,
-      "max_retries"_a = 1, **endpoint));
+  return Client(global("ChatOpenAI")("model_name"_a = settings.model_name,
+                                     "temperature"_a = settings.temperature, "api_key"_a = key,
+                                     "http_client"_a = create_http_client(), "timeout"_a = limits,
+                                     "max_retries"_a = 1, **endpoint));
 }
 
 py::object create_http_client() {

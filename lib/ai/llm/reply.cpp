@@ -1,12 +1,15 @@
 #include "llm/reply.h"
 
 #include "support/regex.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
 
-constexpr Regex kThinkBlock{R"((?is)<think>.*?</think>)"};
-constexpr Regex kThinkingBlock{R"((?is)<thinking>.*?</thinking>)"};
+// The group takes all that follows an unclosed tag, to be kept. Else the search would run to the
+// end again from each later tag, holding the GIL.
+constexpr Regex kThinkBlock{R"((?is)<think>.*?</think>|(<think>.*))"};
+constexpr Regex kThinkingBlock{R"((?is)<thinking>.*?</thinking>|(<thinking>.*))"};
 constexpr Regex kLanguageTagLine{R"([ \t]*[A-Za-z0-9_]+[ \t\r]*\n(?=\s*\S))"};
 constexpr Regex kListMarker{R"(^(?:[.\-*+\s]|\d{1,2}\.(?!\d))*)"};
 
@@ -36,11 +39,11 @@ Text without_labels(Text line) {
 }  // namespace
 
 Text reply_text(const py::object& reply) {
-  return Text::check_(reply) ? Text(reply) : Text(reply.attr("content"));
+  return without_surrogates(Text::check_(reply) ? Text(reply) : Text(reply.attr("content")));
 }
 
 Text without_reasoning(const Text& reply) {
-  return kThinkingBlock.remove(kThinkBlock.remove(reply));
+  return kThinkingBlock.replace(kThinkBlock.replace(reply, R"(\1)"), R"(\1)");
 }
 
 Text inside_code_fence(const Text& reply) {

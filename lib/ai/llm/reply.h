@@ -5,7 +5,7 @@
 
 namespace ai {
 
-// The reply itself when it is a text, as Ollama's are; else its `content`.
+// The reply itself when it is a text, as Ollama's are; else its `content`. Without lone surrogates.
 Text reply_text(const py::object& reply);
 
 // Without <think> and <thinking> blocks.
