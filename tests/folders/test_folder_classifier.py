@@ -55,6 +55,10 @@ def test_a_plain_reply_is_read_when_structured_output_fails(reply, expected, cha
     assert fields(ai.classify_folder("夹", chat)) == expected
 
 
+def test_a_folder_with_an_undecodable_name_is_still_asked_about(chat):
+    assert ai.classify_folder("caf\udce9", chat).category == "文档"
+
+
 def test_a_plain_text_client_is_understood(ollama, server, log):
     server.script(classification("Photos", "Trips", 0.8))
     assert fields(ai.safe_classify_folder("Rome", ollama)) == ("Photos", "Trips", 0.8)

@@ -5,6 +5,7 @@
 #include "folders/prompts.h"
 #include "folders/reply.h"
 #include "llm/retry.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -69,8 +70,8 @@ Classification classify_folder(const Folder& folder, const FolderCriteria& crite
                        prompts::kFolderRequestTail.in(language);
   const auto classify = [&] {
     py::list messages;
-    messages.append(global("SystemMessage")("content"_a = system));
-    messages.append(global("HumanMessage")("content"_a = request));
+    messages.append(global("SystemMessage")("content"_a = without_surrogates(system)));
+    messages.append(global("HumanMessage")("content"_a = without_surrogates(request)));
     if (auto record = ask_for_record(client, messages)) return *record;
     return read_folder_classification(client.ask(messages).strip(), other, folder.name);
   };
