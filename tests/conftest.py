@@ -2,6 +2,7 @@ import importlib.machinery
 import os
 import socket
 import sys
+import tempfile
 import threading
 import types
 from unittest import mock
@@ -63,6 +64,15 @@ def log(monkeypatch):
 @pytest.fixture
 def clock(monkeypatch):
     return FastClock(monkeypatch)
+
+
+@pytest.fixture
+def temp_folder(tmp_path, monkeypatch):
+    """Stands in for the system's temporary folder."""
+    folder = tmp_path / "temp"
+    folder.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(folder))
+    return folder
 
 
 @pytest.fixture

@@ -18,7 +18,7 @@ py::object com_client() { return import_module("win32com.client"); }
 void alone_with_powerpoint(const std::function<void()>& action) {
   const py::object lock = global(kPowerPointLock);
   if (!truthy(lock.attr("acquire")("timeout"_a = kPowerPointWaitSeconds))) {
-    raise(PyExc_TimeoutError, "PowerPoint is busy with another file");
+    raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
   }
   finally(action, [&] { lock.attr("release")(); });
 }

@@ -1,0 +1,120 @@
+import datetime
+import zipfile
+from unittest import mock
+
+import pytest
+
+from fakes.documents import write_xls, write_xlsx, write_zip
+from fakes.office import BROKEN, workbook
+from lib import ai
+
+FORMATS = {
+    "xlsx": (write_xlsx, ai.extract_xlsx_content),
+    "xls": (write_xls, ai.extract_xls_content),
+}
+READERS = [("xlsx", "pandas"), ("xlsx", "openpyxl"), ("xls", "pandas"), ("xls", "xlrd")]
+
+
+@pytest.fixture
+def read(tmp_path, monkeypatch):
+    """Writes a workbook and returns the text that the library `method` finds in it."""
+
+    def write_and_read(kind, method, *sheets, max_chars=5000):
+        monkeypatch.setattr(ai, "HAS_PANDAS", method == "pandas")
+        write, extract = FORMATS[kind]
+        text, used = extract(write(tmp_path / f"a.{kind}", *sheets), max_chars)
+        assert used == method
+        return text
+
+    return write_and_read
+
+
+@pytest.mark.parametrize(("kind", "method"), READERS)
+def test_fifty_rows_of_five_sheets_are_read(kind, method, read, log):
+    rows = [[f"r{number}"] for number in range(1, 81)]
+    shown = [f"r{number}" for number in range(1, 52 if method == "pandas" else 51)]
+    blocks = read(kind, method, *[rows] * 7).split("\n\n")
+    assert [block.split() for block in blocks] == [
+        ["工作表:", f"S{n}", *shown] for n in range(1, 6)
+    ]
+    assert read(kind, method, rows, max_chars=6) == "工作表: S"
+    assert not log.lines
+
+
+@pytest.mark.parametrize("kind", FORMATS)
+@pytest.mark.filterwarnings("error::FutureWarning")
+def test_pandas_leaves_missing_values_empty(kind, read):
+    day = datetime.date(2023, 3, 15)
+    rows = [["名称", "n", "day"], ["a", 1.5, day if kind == "xlsx" else (day, "D-M-YY")], ["b"]]
+    lines = read(kind, "pandas", rows).splitlines()
+    assert list(map(str.split, lines[1:])) == [rows[0], ["a", "1.5", "2023-03-15"], ["b"]]
+
+
+@pytest.mark.parametrize(("kind", "method"), [("xlsx", "openpyxl"), ("xls", "xlrd")])
+def test_sheets_that_are_empty_to_pandas_go_to_the_next_library(kind, method, tmp_path, log):
+    write, extract = FORMATS[kind]
+    path = write(tmp_path / f"a.{kind}", [["only", "labels"]], [])
+    assert extract(path) == ("工作表: S1\nonly | labels\n\n\n工作表: S2\n", method)
+    assert not log.lines
+
+
+def test_openpyxl_keeps_empty_cells_but_no_blank_rows_and_no_formulas(read):
+    rows = [[" a", None, 0], ["\u3000", None, " "], [1e-5, "=1+1", True]]
+    assert read("xlsx", "openpyxl", rows) == "工作表: S1\n a |  | 0\n1e-05 |  | True\n"
+
+
+def test_xlrd_writes_dates_as_dates(read):
+    rows = [
+        ["a", None, 3],
+        ["\u3000"],
+        [(45000.5, "D-M-YY"), (0.5, "h:mm"), (-1, "D-M-YY")],
+        [True],
+    ]
+    assert read("xls", "xlrd", rows) == (
+        "工作表: S1\na |  | 3.0\n2023-3-15 | 0-0-0 | -1.0\n1 |  | \n"
+    )
+
+
+@pytest.mark.parametrize(("kind", "sheets_read"), [("xlsx", 1), ("xls", 3)])
+def test_only_xlsx_stops_when_it_has_enough(kind, sheets_read, read):
+    with mock.patch.object(ai.pd, "read_excel", wraps=ai.pd.read_excel) as read_excel:
+        read(kind, "pandas", "a" * 30, "b", "c", max_chars=30)
+    assert read_excel.call_count == sheets_read
+
+
+@pytest.mark.parametrize("method", ["pandas", "openpyxl"])
+def test_a_damaged_sheet_is_left_out(method, tmp_path, log, monkeypatch):
+    monkeypatch.setattr(ai, "HAS_PANDAS", method == "pandas")
+    path = write_xlsx(tmp_path / "a.xlsx", "first", [["lost"], [12345]], "third")
+    with zipfile.ZipFile(path) as archive:
+        members = {name: archive.read(name) for name in archive.namelist()}
+    write_zip(path, {name: data.replace(b">12345<", b">x<") for name, data in members.items()})
+
+    text, used = ai.extract_xlsx_content(path)
+    assert text.split() == ["工作表:", "S1", "title", "first", "工作表:", "S3", "title", "third"]
+    assert used == method
+    (line,) = log.at("debug")
+    assert line.startswith(f"{method}处理工作表 S2 失败: ")
+
+
+@pytest.mark.parametrize(
+    ("kind", "line"),
+    [("xlsx", "win32com处理工作表失败: broken"), ("xls", "win32com处理XLS工作表失败: broken")],
+)
+def test_excel_reads_what_the_libraries_cannot(kind, line, office, unreadable, log):
+    column = tuple((None if number == 2 else f"r{number}",) for number in range(1, 81))
+    office.content = workbook((("a", None, 3.0), (None, None, None)), BROKEN, 3.5, 0.0, column, "6")
+    blocks = [
+        "工作表: S1\na |  | 3.0\n |  | \n",
+        "工作表: S3\n3.5\n",
+        "工作表: S4\n",
+        "工作表: S5\n" + "".join(f"r{number}\n" for number in range(1, 51) if number != 2),
+    ]
+    extract = FORMATS[kind][1]
+    assert extract(unreadable) == ("\n\n".join(blocks), "win32com")
+    assert log.lines[-1] == ("debug", line)
+    assert extract(unreadable, 0) == ("", "win32com")
+
+    office.content = workbook("no used range")
+    office.content["Sheets"].members[0].UsedRange = None
+    assert extract(unreadable)[1] == "处理建议"
