@@ -144,12 +144,24 @@ constexpr Scan kPptScan{.encodings = {"utf-16le", "utf-8", "gbk", "latin1"},
                         .compose = compose_ppt,
                         .failure = "PPT文本提取失败: {}"};
 
+// Nothing also when the encoding fails, as it does in a frozen host that lacks its codec. Only an
+// error of the file itself passes.
+std::optional<Text> read_as(const py::object& file, const char* encoding, const Scan& scan) {
+  return attempt(
+      [&]() -> std::optional<Text> {
+        const std::vector<Text> runs = first_runs(file, encoding, scan.rule);
+        if (std::ssize(runs) < kMinRuns) return std::nullopt;
+        return scan.compose(runs);
+      },
+      [](const Error& error) {
+        if (error.is(PyExc_OSError)) error.raise();
+      });
+}
+
 Found scan_file(const Text& path, const Scan& scan, Int max_chars) {
   const auto try_encodings = [&](const py::object& file) -> Found {
     for (const char* encoding : scan.encodings) {
-      const std::vector<Text> runs = first_runs(file, encoding, scan.rule);
-      if (std::ssize(runs) < kMinRuns) continue;
-      if (const auto text = scan.compose(runs)) {
+      if (const auto text = read_as(file, encoding, scan)) {
         return Extraction{text->first(max_chars), fmt("文本提取({})", encoding)};
       }
     }
