@@ -54,9 +54,10 @@ def test_how_much_text_is_enough(kind, pieces, expected, scan):
 @pytest.mark.parametrize("kind", ["doc", "ppt"])
 @pytest.mark.parametrize("encoding", ["utf-8", "gbk", "utf-16le"])
 def test_runs_and_characters_may_straddle_two_reads(kind, encoding, scan):
-    text = "甲方与乙方 签订本协议，共 3 页。双方各执一份 copy 为凭\0\0" * 9
-    for before_border in range(1, 9):
-        data = bytes(CHUNK - 2 * before_border + (encoding != "utf-16le")) + text.encode(encoding)
+    text = "甲方与乙方 签订本协议，共 3 页。双方各执一份 copy 为凭😀附件\0\0"
+    passage = text.encode(encoding, "ignore")
+    for before_border in range(0, len(passage), 2 if encoding == "utf-16le" else 1):
+        data = bytes(CHUNK - before_border) + passage * 9
         expected = getattr(reference_scan, f"scan_{kind}")(data)
         assert expected and scan(kind, data) == expected
 
@@ -66,12 +67,14 @@ def test_it_agrees_with_the_rule_as_a_regular_expression(kind, scan):
     chance = random.Random(kind)
     prose = "azAZ一鿿文" * 9 + '09.,;!?：；。，、？！"（）()'
     prose += "".join(filter(str.isspace, map(chr, range(0x3001))))
-    breaks = "\0-/:@[`{é\u200b\u4dff\ua000\U00014e00\ud800"
+    breaks = "\0-/:@[`{é\u200b\u4dff\ua000\U00014e00\udc00\ud800"
     methods = set()
     for _ in range(300):
         weights = [chance.choice([2, 9])] * len(prose) + [1] * len(breaks)
         text = "".join(chance.choices(prose + breaks, weights, k=chance.randrange(400)))
-        data = text.encode(chance.choice(ENCODINGS), "ignore") + chance.randbytes(3)
+        encoding = chance.choice(ENCODINGS)
+        data = text.encode(encoding, "surrogatepass" if "utf" in encoding else "ignore")
+        data += chance.randbytes(3)
         expected = getattr(reference_scan, f"scan_{kind}")(data)
         assert scan(kind, data) == expected
         methods.add(expected and expected[1])

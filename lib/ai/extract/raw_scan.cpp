@@ -52,8 +52,8 @@ constexpr CharacterSet kPptProse = kDocProse.with(U"：；。，、？！\"（�
 // What makes a run: a letter, and all the characters of `prose` that follow it.
 struct RunRule {
   const CharacterSet& prose;
-  std::size_t min_length;
-  std::size_t runs_wanted;
+  std::ptrdiff_t min_length;
+  std::ptrdiff_t runs_wanted;
 };
 
 // Finds the first runs of a text that arrives in pieces. It does not need the GIL.
@@ -61,15 +61,14 @@ class RunFinder {
  public:
   explicit RunFinder(const RunRule& rule) : rule_(rule) {}
 
-  bool satisfied() const { return runs_.size() == rule_.runs_wanted; }
+  bool satisfied() const { return std::ssize(runs_) == rule_.runs_wanted; }
   const std::vector<std::u32string>& runs() const { return runs_; }
 
   void feed(std::u32string_view piece, bool is_last) {
-    const auto is_letter = [](char32_t c) { return kLetters.contains(c); };
     const auto is_prose = [this](char32_t c) { return rule_.prose.contains(c); };
     auto position = piece.begin();
     do {
-      if (open_run_.empty()) position = std::find_if(position, piece.end(), is_letter);
+      if (open_run_.empty()) position = next_start(position, piece.end());
       const auto stop = std::find_if_not(position, piece.end(), is_prose);
       open_run_.append(position, stop);
       position = stop;
@@ -78,8 +77,20 @@ class RunFinder {
   }
 
  private:
+  using Position = std::u32string_view::const_iterator;
+
+  // The next letter that may begin a run, in this piece or reaching into the next one. search_n
+  // crosses binary data in strides of the shortest run's length.
+  Position next_start(Position from, Position end) const {
+    Position stretch =
+        std::search_n(from, end, rule_.min_length, rule_.prose,
+                      [](char32_t c, const CharacterSet& prose) { return prose.contains(c); });
+    if (stretch == end) stretch -= std::min(end - from, rule_.min_length);
+    return std::find_if(stretch, end, [](char32_t c) { return kLetters.contains(c); });
+  }
+
   void end_run() {
-    if (open_run_.size() >= rule_.min_length) runs_.push_back(open_run_);
+    if (std::ssize(open_run_) >= rule_.min_length) runs_.push_back(std::move(open_run_));
     open_run_.clear();
   }
 
@@ -88,15 +99,50 @@ class RunFinder {
   std::vector<std::u32string> runs_;
 };
 
-// Bytes that are not valid in `encoding` are skipped.
+// Decodes a file chunk by chunk, skipping the bytes that are not valid.
+using Decoder = std::function<std::u32string(const py::bytes& chunk, bool is_last)>;
+
+// Python's codec calls its error handler for each stray surrogate, and pictures are full of them.
+// Every chunk but the last must have an even size.
+class Utf16Decoder {
+ public:
+  std::u32string operator()(std::string_view bytes, bool /*is_last*/) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::u32string text(bytes.size() / 2, U'\0');
+    auto end = text.begin();
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const char32_t unit = byte(i) | byte(i + 1) << 8;
+      if (!Py_UNICODE_IS_SURROGATE(unit)) {
+        *end++ = unit;
+      } else if (Py_UNICODE_IS_HIGH_SURROGATE(previous_) && Py_UNICODE_IS_LOW_SURROGATE(unit)) {
+        *end++ = Py_UNICODE_JOIN_SURROGATES(previous_, unit);
+      }
+      previous_ = unit;
+    }
+    text.erase(end, text.end());
+    return text;
+  }
+
+ private:
+  char32_t previous_ = 0;
+};
+
+Decoder make_decoder(std::string_view encoding) {
+  if (encoding == "utf-16le") return Utf16Decoder();
+  const py::object codec = import_from("codecs", "getincrementaldecoder")(encoding)("ignore");
+  return [codec](const py::bytes& chunk, bool is_last) {
+    return Text(codec.attr("decode")(chunk, is_last)).code_points();
+  };
+}
+
 std::vector<Text> first_runs(const py::object& file, const char* encoding, const RunRule& rule) {
-  const py::object decoder = import_from("codecs", "getincrementaldecoder")(encoding)("ignore");
+  const Decoder decode = make_decoder(encoding);
   RunFinder finder(rule);
   file.attr("seek")(0);
   for (bool at_end = false; !at_end && !finder.satisfied();) {
-    const py::object chunk = file.attr("read")(kChunkBytes);
+    const py::bytes chunk = file.attr("read")(kChunkBytes);
     at_end = length(chunk) < kChunkBytes;
-    const std::u32string piece = Text(decoder.attr("decode")(chunk, at_end)).code_points();
+    const std::u32string piece = decode(chunk, at_end);
     const py::gil_scoped_release unlocked;
     finder.feed(piece, at_end);
   }
