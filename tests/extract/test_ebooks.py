@@ -1,7 +1,11 @@
+import itertools
+import struct
 import tracemalloc
 import zipfile
 from pathlib import Path
+from unittest import mock
 
+import mobi
 import pytest
 
 from fakes.documents import FIXTURE_TEXT, FIXTURES, write_epub, write_zip
@@ -93,7 +97,7 @@ def test_what_the_unpacker_may_leave(
 ):
     (temp_folder / name).write_bytes(content)
     host_module("mobi", extract=lambda path: (str(temp_folder), str(temp_folder / name)))
-    assert ai.extract_mobi_content("book.mobi", 5) == expected
+    assert ai.extract_mobi_content(str(FIXTURES / "sample.mobi"), 5) == expected
     assert len(log.at("error")) == errors and not temp_folder.exists()
 
 
@@ -108,6 +112,30 @@ def test_a_file_that_is_no_book_is_an_error_and_leaves_nothing(
     assert getattr(ai, f"extract_{kind}_content")(unreadable) == ("", "")
     assert log.at("error")[0].startswith(line)
     assert list(temp_folder.iterdir()) == [anothers]
+
+
+def test_an_interrupt_leaves_no_unpacked_files(temp_folder):
+    unpacker = mobi.extract.__globals__
+    interrupted = mock.patch.dict(unpacker, unpackBook=mock.Mock(side_effect=KeyboardInterrupt))
+    with interrupted, pytest.raises(KeyboardInterrupt):
+        ai.extract_mobi_content(str(FIXTURES / "sample.mobi"))
+    assert not any(temp_folder.iterdir())
+
+
+@pytest.mark.parametrize("records_before", [[], [b"an older header", b"BOUNDARY"]])
+def test_endless_metadata_never_reaches_the_unpacker(records_before, tmp_path, host_module, log):
+    book = (FIXTURES / "sample.mobi").read_bytes()
+    header = bytearray(book[slice(*struct.unpack_from(">L4xL", book, 78))])
+    # Four billion entries, of which the first has no length and so is read again and again.
+    struct.pack_into(">3L", header, header.index(b"EXTH") + 8, 2**32 - 1, 100, 0)
+    records = [*records_before, header]
+    starts = itertools.accumulate(map(len, records_before), initial=78 + 8 * len(records))
+    table = [struct.pack(">H", len(records)), *(struct.pack(">L4x", start) for start in starts)]
+    (tmp_path / "a.mobi").write_bytes(b"".join([book[:76], *table, *records]))
+
+    host_module("mobi", extract=mock.Mock(side_effect=MemoryError))
+    assert ai.extract_mobi_content(str(tmp_path / "a.mobi")) == ("", "")
+    assert log.at("error") == ["MOBI/AZW3提取失败: 文件头已损坏"]
 
 
 def test_without_the_unpacker_the_user_is_told_to_install_it(host_module, log):

@@ -1,6 +1,7 @@
 // EPUB books, and MOBI and AZW3 books, which unpack to HTML or to an EPUB.
 #include "extract/chain.h"
 #include "extract/html_text.h"
+#include "extract/kindle_header.h"
 #include "support/paths.h"
 
 namespace ai {
@@ -74,9 +75,19 @@ void remove_abandoned_folder(const Error& error) {
   if (path::base_name(Text::of(folder)).starts_with("mobiex")) remove_unpacked(folder);
 }
 
+// The unpacker's folder and its main file.
+py::object unpack_book(const py::object& mobi, const Text& path) {
+  if (overstates_its_metadata(path::read_bytes(path))) raise(PyExc_ValueError, "文件头已损坏");
+  return catching(
+      PyExc_BaseException, [&] { return mobi.attr("extract")(path); },
+      [](const Error& error) -> py::object {
+        remove_abandoned_folder(error);
+        error.raise();
+      });
+}
+
 Text read_mobi(const py::object& mobi, const Text& path, Int max_chars) {
-  const auto [folder, main_file] = unpack<2>(
-      noting_failure([&] { return mobi.attr("extract")(path); }, remove_abandoned_folder));
+  const auto [folder, main_file] = unpack<2>(unpack_book(mobi, path));
   return finally([&] { return read_main_file(main_file, max_chars); },
                  [&] { remove_unpacked(folder); });
 }
