@@ -67,10 +67,9 @@ def clock(monkeypatch):
 
 
 @pytest.fixture
-def temp_folder(tmp_path, monkeypatch):
+def temp_folder(tmp_path_factory, monkeypatch):
     """Stands in for the system's temporary folder."""
-    folder = tmp_path / "temp"
-    folder.mkdir()
+    folder = tmp_path_factory.mktemp("temp")
     monkeypatch.setattr(tempfile, "tempdir", str(folder))
     return folder
 

@@ -1,4 +1,3 @@
-import tempfile
 from types import SimpleNamespace
 from unittest import mock
 
@@ -29,11 +28,3 @@ def optimizer(host_module):
     service = SimpleNamespace(recognize_image_with_priority=recognize)
     host_module("lib.ocr_optimizer", ocr_optimizer=service)
     return recognize
-
-
-@pytest.fixture
-def temporary_folder(tmp_path_factory, monkeypatch):
-    """An empty folder in place of the system's temporary one."""
-    folder = tmp_path_factory.mktemp("temporary")
-    monkeypatch.setattr(tempfile, "tempdir", str(folder))
-    return folder

@@ -14,7 +14,7 @@ from PIL import Image
 from fakes.pdfs import text_pdf
 from lib import ai
 
-pytestmark = pytest.mark.usefixtures("clock", "temporary_folder", "optimizer")
+pytestmark = pytest.mark.usefixtures("clock", "temp_folder", "optimizer")
 
 FACTS = "PDF文件基本信息:\n"
 READABLE = "eleven long"
@@ -68,22 +68,20 @@ def test_a_content_stream_that_ends_inside_a_comment_does_not_hang(load):
         assert load("a.pdf", document.tobytes()).startswith("x" * 60)
 
 
-def test_three_pages_of_a_scan_are_read_one_picture_at_a_time(
-    load, optimizer, temporary_folder, log
-):
+def test_three_pages_of_a_scan_are_read_one_picture_at_a_time(load, optimizer, temp_folder, log):
     outcomes = mock.Mock(side_effect=[(" one\n", "first"), RuntimeError("broken"), (None, "last")])
     seen = []
 
     def recognize(image_path, max_chars, **settings):
         with Image.open(image_path) as image:
-            seen.append((image.size, max_chars, len(os.listdir(temporary_folder))))
+            seen.append((image.size, max_chars, len(os.listdir(temp_folder))))
         return outcomes()
 
     optimizer.side_effect = recognize
     expected = blocks("one", "[处理页面时出错: broken]", "[无法识别文本内容]")
     assert load("a.pdf", blank_pdf(10)) == expected
     assert seen == [((900, 300), 1666, 1)] * 3
-    assert os.listdir(temporary_folder) == []
+    assert os.listdir(temp_folder) == []
     assert re.search(r"pdf_page_[0-9a-f]{8}\.png$", optimizer.call_args.kwargs["image_path"])
     assert "doubao_info" not in optimizer.call_args.kwargs
     assert "识别方式: PyMuPDF+first, " in log.at("info")[-1]
@@ -177,11 +175,11 @@ def test_a_picture_that_cannot_be_deleted_does_not_fail_the_scan(load, optimizer
     assert refused.endswith(".png，可能被其他进程占用") and failed == "清理临时文件失败: gone"
 
 
-def test_an_interrupted_scan_leaves_nothing_behind(load, optimizer, temporary_folder):
+def test_an_interrupted_scan_leaves_nothing_behind(load, optimizer, temp_folder):
     optimizer.side_effect = KeyboardInterrupt
     with pytest.raises(KeyboardInterrupt):
         load("a.pdf", blank_pdf(1))
-    assert os.listdir(temporary_folder) == []
+    assert os.listdir(temp_folder) == []
 
 
 def test_the_lock_covers_every_call_into_pymupdf_and_no_recogniser(load, optimizer):

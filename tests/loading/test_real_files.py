@@ -131,7 +131,7 @@ def open_files():
 
 @pytest.mark.parametrize("threads", [1, 8])
 def test_bad_files_get_substitutes_and_leave_nothing_behind(
-    threads, bad_files, server, temporary_folder, clock, log
+    threads, bad_files, server, temp_folder, clock, log
 ):
     server.script("")
 
@@ -149,7 +149,7 @@ def test_bad_files_get_substitutes_and_leave_nothing_behind(
     }
     assert unexpected == {}
     assert server.uploads and server.stored == {}
-    assert os.listdir(temporary_folder) == []
+    assert os.listdir(temp_folder) == []
     assert "sk-secret" not in log.text
 
 
