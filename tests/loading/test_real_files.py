@@ -6,6 +6,7 @@ import io
 import os
 import random
 import shutil
+import struct
 import sys
 import zipfile
 from collections.abc import Callable
@@ -179,3 +180,30 @@ def test_a_cell_that_spans_countless_columns_is_read_once(tmp_path):
         with_damaged_member(file, "word/document.xml", b"<w:tcPr>", span)
     )
     assert document.page_content == f"文件名：a\n\n{TEXT}"
+
+
+def circular_workbook():
+    """A compound file whose workbook lies in a short sector that is its own successor."""
+    none, end = -1, -2
+
+    def entry(name, kind, child, first_sector):
+        encoded = f"{name}\0".encode("utf-16-le")
+        fields = encoded, len(encoded), kind, none, none, child, first_sector, 64
+        return struct.pack("<64sHBx3i36x2i4x", *fields)
+
+    header = bytes.fromhex("d0cf11e0a1b11ae1") + struct.pack(
+        "<16x5H10x9i", 0x3E, 3, 0xFFFE, 9, 6, 1, 1, 0, 4096, 2, 1, end, 0, 0
+    )
+    successors = struct.pack("<3i", end, end, end)
+    directory = entry("Root Entry", 5, 1, end) + entry("Workbook", 2, none, 0) + bytes(256)
+    short_successors = struct.pack("<i", 0)
+    sectors = header, successors, directory, short_successors
+    return b"".join(sector.ljust(512, b"\xff") for sector in sectors)
+
+
+@pytest.mark.parametrize("extension", ["xls", "xlsx"])
+def test_a_workbook_whose_sectors_run_in_a_circle_does_not_hang(extension, load, log):
+    assert load(f"a.{extension}", circular_workbook()).startswith(
+        f"{extension.upper()}文件处理建议"
+    )
+    assert "扇区链已损坏" in log.text

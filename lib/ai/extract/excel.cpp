@@ -2,6 +2,7 @@
 #include "extract/advice.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
+#include "extract/sector_chain.h"
 #include "extract/table_row.h"
 #include "support/paths.h"
 
@@ -86,6 +87,7 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
   if (!global_flag("HAS_PANDAS")) return std::nullopt;
   return try_method(generation.pandas_failure, [&] {
+    require_finite_sector_chain(path);
     const py::object workbook = global("pd").attr("ExcelFile")(path);
     return closing(workbook, [&] {
       const Blocks sheets =
@@ -154,6 +156,7 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
 Found read_with_xlrd(const Text& path, Int max_chars) {
   if (!global_flag("HAS_XLRD")) return std::nullopt;
   return try_method("xlrd处理XLS失败: {}", [&] {
+    require_finite_sector_chain(path);
     const py::object workbook = global("xlrd").attr("open_workbook")(path);
     const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
     const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
