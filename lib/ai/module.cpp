@@ -133,6 +133,7 @@ void initialise(py::handle module) {
   for (const char* name : kBeforeCrashCheck) exports.bind(name);
   attempt(check_pil_crash_history, kIgnoreError);
   for (const char* name : kAfterCrashCheck) exports.bind(name);
+  exports.require_all_bound();
 }
 
 int execute(PyObject* module) {

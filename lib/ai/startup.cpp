@@ -33,7 +33,7 @@ void run(const Probe& probe) {
   if (!present && probe.missing != nullptr) probe.missing_level.write(probe.missing);
 }
 
-void create_shared_state(const Exports& exports) {
+void create_shared_state(Exports& exports) {
   require_from("concurrent.futures", {"TimeoutError"});
   set_global("_PIL_LOCK", make_lock());
   set_global("_PYMUPDF_LOCK", make_lock());
@@ -119,7 +119,7 @@ void import_model_and_image_packages() {
 
 }  // namespace
 
-void start_up(const Exports& exports) {
+void start_up(Exports& exports) {
   require_from("logger", {"logger", "OperationTimer"});
   create_shared_state(exports);
   import_crash_handler();

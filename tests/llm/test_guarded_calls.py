@@ -1,3 +1,4 @@
+import re
 import threading
 
 import pytest
@@ -39,3 +40,27 @@ def test_the_builtin_model_runs_on_the_callers_thread(name, monkeypatch, host_mo
     host_module("lib.local_model")
     CALLS[name](model)
     assert [thread is threading.current_thread() for thread in threads] == [True, False]
+
+
+@pytest.mark.parametrize(
+    ("custom_prompt", "reference_items", "shown"),
+    [
+        ("", {}, "custom_prompt=无, reference_items=无"),
+        (" ", {"size": 0}, "custom_prompt=有, reference_items=有"),
+    ],
+)
+def test_a_classification_reports_its_progress(
+    custom_prompt, reference_items, shown, chat, server, log
+):
+    server.script(classification("合同", "采购", 0.8))
+    log.lines.clear()
+    ai.safe_classify_document("正文", chat, custom_prompt, "a.pdf", reference_items, "English")
+    trace = f"[LLM-DEBUG][Thread-{threading.get_ident()}] "
+    assert [level for level, _ in log.lines] == ["info"] * 5
+    start, parameters, begun, success, done = (text for _, text in log.lines)
+    assert start == "🏷️ [AI分类-开始] 文件名=a.pdf, 内容长度=2字符, 语言=English"
+    assert parameters == f"🏷️ [AI分类-参数] {shown}"
+    assert (begun, done) == (trace + "开始分类...", trace + "✅ 分类完成: 合同/采购")
+    assert re.fullmatch(
+        r"🏷️ \[AI分类-成功\] 文件名=a.pdf, 分类=合同/采购, 置信度=0.80, 耗时=\d+\.\d\d秒", success
+    )

@@ -22,8 +22,11 @@ class Exports {
     makers_.emplace(name, std::move(make));
   }
 
-  // Makes a declared name an attribute of the module.
-  void bind(const char* name) const;
+  // Makes a declared name an attribute of the module, once. Throws for a name never declared.
+  void bind(const char* name);
+
+  // Throws when a declared name has not been bound, so that none is silently left out.
+  void require_all_bound() const;
 
  private:
   std::map<std::string, std::function<py::object()>> makers_;
