@@ -63,3 +63,9 @@ def test_only_pillow_runs_under_the_lock(load, optimizer, monkeypatch):
     monkeypatch.setattr(Image, "open", lambda _: locked.append(ai._PIL_LOCK.locked()))
     load("a.png")
     assert locked == [False, True]
+
+
+def test_is_local_is_passed_on_and_shown_as_given(load, optimizer, log):
+    load("a.png", is_local=None)
+    assert optimizer.call_args.kwargs["is_local"] is None
+    assert log.lines[0] == ("debug", "📄 load_document: a.png, local=None")

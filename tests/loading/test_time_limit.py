@@ -109,7 +109,7 @@ def test_a_load_that_never_ends_is_abandoned(slow, clock, log):
     assert log.at("error") == [f"文件 {slow.file} 最终超时，快速失败避免卡死"]
 
 
-def test_a_load_that_ends_just_as_the_limit_passes_counts(slow, monkeypatch):
+def test_a_load_that_ends_just_as_the_limit_passes_counts(slow, monkeypatch, log):
     real_join = threading.Thread.join
 
     def join(thread, timeout=None):
@@ -119,6 +119,8 @@ def test_a_load_that_ends_just_as_the_limit_passes_counts(slow, monkeypatch):
 
     monkeypatch.setattr(threading.Thread, "join", join)
     assert len(slow.run()) == 1
+    assert OVERDUE not in log.text
+    assert log.at("info")[-1].startswith("📂 [文档加载-成功] 文件=a.docx, 耗时=")
 
 
 def test_a_result_in_the_grace_wait_counts(late, log):

@@ -71,7 +71,7 @@ Parameters recognition_parameters() {
 
 LoadOptions basic_load_options(const Arguments& args) {
   return {.api_key = args.optional_text("api_key").value_or(Text()),
-          .is_local = args.flag("is_local"),
+          .is_local = HostFlag(args["is_local"]),
           .image_recognition_method = args["image_recognition_method"],
           .online_model = args.optional_text("online_model"),
           .api_base = args.optional_text("api_base"),

@@ -38,17 +38,26 @@ std::optional<Text> recognize(const Source& source, Recognition& found) {
   return found.text;
 }
 
-// From the picture's header: no pixel is decoded.
-Text image_facts(const Source& source) {
+struct ImageFacts {
+  py::object width, height, format, mode;
+};
+
+// From the picture's header: no pixel is decoded, so the lock is held briefly.
+ImageFacts read_facts(const Text& image_path) {
   const LockGuard guard(global("_PIL_LOCK"));
-  const py::object image = global("Image").attr("open")(source.path);
+  const py::object image = global("Image").attr("open")(image_path);
   return finally(
       [&] {
         const auto [width, height] = unpack<2>(image.attr("size"));
-        return fmt(substitutes::kImageFacts, source.name(), width, height, image.attr("format"),
-                   image.attr("mode"));
+        return ImageFacts{width, height, image.attr("format"), image.attr("mode")};
       },
       [&] { image.attr("close")(); });
+}
+
+Text image_facts(const Source& source) {
+  const ImageFacts facts = read_facts(source.path);
+  return fmt(substitutes::kImageFacts, source.name(), facts.width, facts.height, facts.format,
+             facts.mode);
 }
 
 Recognition describe(const Source& source) {

@@ -51,6 +51,7 @@ Int PdfRenderer::page_count() const {
 
 void PdfRenderer::render(Int index) {
   const LockGuard guard = lock_library();
+  pixmap_ = py::object();  // A page that was never saved, so that only one is held.
   const py::object page = document_[py::int_(index)];
   const double scale = scale_for(page);
   pixmap_ = page.attr("get_pixmap")("matrix"_a = pymupdf_.attr("Matrix")(scale, scale));
