@@ -3,6 +3,7 @@
 import ast
 import importlib.util
 import inspect
+import os
 import subprocess
 import sys
 import threading
@@ -185,12 +186,19 @@ def test_globals_have_the_declared_type(name):
 
 
 @pytest.mark.skipif(not importlib.util.find_spec("mypy"), reason="needs mypy")
-def test_the_type_checker_accepts_the_stub(tmp_path):
-    # The packages that it imports count as unknown: reading them would take half a minute.
+def test_the_type_checker_accepts_the_stub_and_the_examples_that_use_it(tmp_path):
+    root = STUB.parents[1]
+    # Named as files, the stub is `lib.ai`; as an import, the folder of sources would be.
+    files = [STUB, *sorted((root / "examples").glob("*.py"))]
+    # The packages and host modules that they import count as unknown: reading them all would take
+    # half a minute.
+    options = ["--strict", "--follow-imports=skip", "--allow-subclassing-any"]
+    options += ["--explicit-package-bases", "--cache-dir", tmp_path, "--no-error-summary"]
     checked = subprocess.run(
-        [sys.executable, "-m", "mypy", "--strict", "--follow-imports=skip"]
-        + ["--allow-subclassing-any", "--cache-dir", tmp_path, "--no-error-summary", STUB],
+        [sys.executable, "-m", "mypy", *options, *files],
         capture_output=True,
         text=True,
+        cwd=root,
+        env={**os.environ, "MYPYPATH": str(root / "host")},
     )
     assert checked.returncode == 0, checked.stdout + checked.stderr
