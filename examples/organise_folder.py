@@ -7,24 +7,27 @@ Without an endpoint it uses the host's built-in model; with one, the key is read
 OPENAI_API_KEY.
 """
 
+from __future__ import annotations  # The records are types for the type checker only.
+
 import argparse
 import os
 import sys
 import tempfile
 import time
 from pathlib import Path
+from typing import Any
 
 from lib import ai, local_model
 
 
-def main():
+def main() -> None:
     args = parse_arguments()
     if args.folder is not None and not args.folder.is_dir():
         sys.exit(f"demo: no such folder: {args.folder}")
     settings = model_settings(args)
     with tempfile.TemporaryDirectory() as scratch:
         folder = args.folder or write_sample_folder(Path(scratch, "desktop"))
-        files = [
+        files: list[ai.FileEntry] = [
             {"file_path": str(path), "file": path.name}
             for path in sorted(folder.rglob("*"))
             if path.is_file()
@@ -43,7 +46,7 @@ def main():
         print_plan(plan)
 
 
-def parse_arguments():
+def parse_arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder", nargs="?", type=Path, help="the folder to organise")
     parser.add_argument("--endpoint", help="an OpenAI-compatible endpoint, such as a local server")
@@ -54,7 +57,7 @@ def parse_arguments():
     return args
 
 
-def model_settings(args):
+def model_settings(args: argparse.Namespace) -> dict[str, Any]:
     """The organising call's model settings, once the model has answered a test request."""
     if not args.endpoint:
         print(f"Model: {local_model.NAME}")
@@ -71,30 +74,30 @@ def model_settings(args):
 class Progress:
     """Shows the count of processed files on one line."""
 
-    def __init__(self, total):
+    def __init__(self, total: int) -> None:
         self.total = total
 
-    def __call__(self, count):
+    def __call__(self, count: int) -> None:
         print(f"\rOrganising: {min(count, self.total)}/{self.total}", end="", flush=True)
 
 
-def print_plan(plan):
+def print_plan(plan: ai.OrganizedFiles) -> None:
     for category, subcategories in plan["categories"].items():
         print(f"{category}/")
         for subcategory, leaf in subcategories["subcategories"].items():
             print(f"    {subcategory}/")
-            for entry in leaf["files"]:
-                print(f"        {entry['filename']}  ({entry['confidence']:.0%})")
+            for filed in leaf["files"]:
+                print(f"        {filed['filename']}  ({filed['confidence']:.0%})")
     if plan["unclassified"]:
         print("Unclassified:")
-        for entry in plan["unclassified"]:
-            print(f"    {entry['filename']}: {entry['error']}")
+        for left in plan["unclassified"]:
+            print(f"    {left['filename']}: {left['error']}")
 
 
-def write_sample_folder(folder):
+def write_sample_folder(folder: Path) -> Path:
     """A few real documents of several formats, and an archive that is sorted by its name."""
     sys.path.append(str(Path(__file__).parent.parent / "tests"))
-    from fakes import documents, pdfs, pictures
+    from fakes import documents, pdfs, pictures  # type: ignore[import-not-found]
 
     (folder / "inbox").mkdir(parents=True)
     documents.write_docx(
