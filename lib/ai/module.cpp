@@ -50,6 +50,7 @@ constexpr std::array kAfterCrashCheck{
     "_recognize_image_with_online_model_fallback",
     "preprocess_image_for_ocr",
     "recognize_image_with_basic_ocr",
+    "_HTMLTextExtractor",
     "_strip_html_tags",
     "extract_epub_content",
     "extract_mobi_content",

@@ -1,3 +1,4 @@
+import html.parser
 import itertools
 import struct
 import tracemalloc
@@ -31,6 +32,14 @@ MEGABYTE = 1024 * 1024
 )
 def test_html_becomes_the_text_that_is_written_in_it(html, expected):
     assert ai._strip_html_tags(html) == expected
+
+
+def test_the_extractor_is_an_html_parser_that_keeps_its_pieces():
+    extractor = ai._HTMLTextExtractor()
+    assert isinstance(extractor, html.parser.HTMLParser)
+    extractor.feed("<p> a </p><style>b</style>c")
+    assert (extractor.parts, extractor._skip) == ([" a ", "\n", "c"], False)
+    assert extractor.get_text() == "a \nc"
 
 
 def test_chapters_are_chosen_and_ordered_by_their_names(tmp_path, log):

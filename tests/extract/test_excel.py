@@ -3,6 +3,7 @@ import zipfile
 from unittest import mock
 
 import pytest
+import xlrd
 
 from fakes.documents import write_xls, write_xlsx, write_zip
 from fakes.office import BROKEN, workbook
@@ -95,6 +96,29 @@ def test_a_damaged_sheet_is_left_out(method, tmp_path, log, monkeypatch):
     assert used == method
     (line,) = log.at("debug")
     assert line.startswith(f"{method}处理工作表 S2 失败: ")
+
+
+@pytest.mark.parametrize(
+    ("method", "owner", "function", "line"),
+    [
+        ("pandas", ai.pd, "read_excel", "pandas处理XLS工作表 S2 失败: lost"),
+        ("xlrd", xlrd.sheet.Sheet, "cell_value", "xlrd处理工作表 1 失败: lost"),
+    ],
+)
+def test_a_failing_sheet_of_an_xls_is_named_and_left_out(
+    method, owner, function, line, read, log, monkeypatch
+):
+    original = getattr(owner, function)
+
+    def fail_on_the_second_sheet(*args, **options):
+        if "S2" in (options.get("sheet_name"), getattr(args[0], "name", None)):
+            raise ValueError("lost")
+        return original(*args, **options)
+
+    monkeypatch.setattr(owner, function, fail_on_the_second_sheet)
+    text = read("xls", method, [["a"], ["b"]], [["c"], ["d"]], [["e"], ["f"]])
+    assert [block.split()[1] for block in text.split("\n\n")] == ["S1", "S3"]
+    assert log.at("debug") == [line]
 
 
 @pytest.mark.parametrize(

@@ -1,5 +1,6 @@
 """How Word, Excel and PowerPoint are started, kept from doing harm, and ended."""
 
+import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
 from unittest import mock
@@ -99,6 +100,14 @@ def test_every_failure_is_cleaned_up_after(kind, failing, calls_after, extract, 
         level, prefix = "info", "⚠️  win32com 处理 PPT 失败"
     refusals = [line for line in log.lines if "refused" in line[1]]
     assert refusals == [(level, f"{prefix}: {failing[0]} refused")]
+
+
+@pytest.mark.parametrize("kind", PROGRAMS)
+def test_without_the_com_client_com_is_not_initialised(kind, extract, office, monkeypatch):
+    monkeypatch.setattr(ai, "HAS_WIN32COM", True)
+    monkeypatch.setitem(sys.modules, "win32com.client", None)
+    assert extract(kind) == "处理建议"
+    assert not office.calls
 
 
 @pytest.mark.parametrize("kind", PROGRAMS)

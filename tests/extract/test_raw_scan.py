@@ -62,6 +62,15 @@ def test_runs_and_characters_may_straddle_two_reads(kind, encoding, scan):
         assert expected and scan(kind, data) == expected
 
 
+def test_a_character_cut_in_two_is_completed_by_a_chunk_of_ascii(scan):
+    run = "丂" + "1234567890" * 2  # In GBK its ideograph ends in "@", which breaks a run in UTF-8.
+    encoded = run.encode("gbk") + b"\0"
+    passage, border = encoded * 4, 3 * len(encoded) + 1  # Between the last ideograph's bytes.
+    data = bytes(CHUNK - border) + passage + bytes(CHUNK)
+    expected = (" ".join([run] * 4), "文本提取(gbk)")
+    assert scan("doc", data) == reference_scan.scan_doc(data) == expected
+
+
 @pytest.mark.parametrize("kind", ["doc", "ppt"])
 def test_it_agrees_with_the_rule_as_a_regular_expression(kind, scan):
     chance = random.Random(kind)

@@ -103,6 +103,34 @@ def test_each_step_is_logged_while_the_sentinel_stands(image, log):
     assert not sentinel().exists() and not ai._PIL_LOCK.locked()
 
 
+MARKER = "PIL crash detected at startup. Sentinel file was present."
+
+
+@pytest.mark.parametrize(
+    ("files", "left", "warning"),
+    [
+        ({}, None, None),
+        ({".pil_compress_active": "812,Worker-1"}, {".pil_crash_detected": MARKER}, "发现未清理的"),
+        ({".pil_compress_active": "", ".pil_crash_detected": "old"}, None, "检测到之前"),
+    ],
+)
+def test_the_start_up_check_remembers_a_crash(files, left, warning, tmp_path, log, monkeypatch):
+    folder = tmp_path / "logs"
+    monkeypatch.setattr(ai, "_PIL_CRASH_SENTINEL_DIR", str(folder))
+    monkeypatch.setattr(ai, "_PIL_CRASH_DETECTED", False)
+    if files:
+        folder.mkdir()
+        for name, text in files.items():
+            (folder / name).write_text(text)
+    ai._check_pil_crash_history()
+    assert bool(files) == ai._PIL_CRASH_DETECTED
+    assert [warning in line for line in log.at("warning")] == ([True] if files else [])
+    if files:
+        assert {file.name: file.read_text() for file in folder.iterdir()} == (left or files)
+    else:
+        assert not folder.exists()
+
+
 def test_a_crash_leaves_the_sentinel_behind(image):
     program = """
         import os, sys

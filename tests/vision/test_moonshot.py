@@ -1,3 +1,4 @@
+import os
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -45,6 +46,15 @@ def test_what_counts_as_extracted_text(body, expected, image, server, log):
     assert ai.recognize_image_with_moonshot(image, KEY) == expected
     assert bool(log.at("error")) == (expected == "")
     assert not server.stored
+
+
+def test_a_name_that_does_not_decode_is_sent_without_its_stray_bytes(tmp_path, server):
+    path = tmp_path / os.fsdecode(b"caf\xe9.png")
+    path.write_bytes(b"picture")
+    server.script("", DESCRIPTION)
+    assert ai.recognize_image_with_moonshot(str(path), KEY) == DESCRIPTION
+    assert server.uploads == [Upload("caf.png", b"picture", "file-extract")]
+    assert "图片文件 caf.png 无法" in server.requests[2].json["messages"][0]["content"]
 
 
 def test_the_description_is_asked_for_by_the_files_name(image, server):

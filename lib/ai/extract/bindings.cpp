@@ -48,6 +48,7 @@ void declare_extract(Exports& exports) {
   declare("extract_ppt_content", extract_ppt, presentation, with_fallback);
   declare("extract_epub_content", extract_epub);
   declare("extract_mobi_content", extract_mobi);
+  exports.value("_HTMLTextExtractor", make_html_text_extractor_class);
   exports.function({"_strip_html_tags", {param::text("html_content")}}, [](const Arguments& args) {
     return strip_html_tags(args.text("html_content"));
   });

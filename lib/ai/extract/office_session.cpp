@@ -10,8 +10,6 @@ constexpr int kDisableMacros = 3;  // msoAutomationSecurityForceDisable
 constexpr const char* kPowerPointLock = "_POWERPOINT_LOCK";
 constexpr double kPowerPointWaitSeconds = 30;
 
-py::object com_client() { return import_module("win32com.client"); }
-
 // All threads drive the same PowerPoint. Left to themselves, one would switch macros back on, or
 // quit, just as another opens its file. The wait has a limit because a dialogue, such as the
 // question for a password, can hold the other thread for good.
@@ -60,28 +58,29 @@ void OfficeSession::step(const std::function<void()>& action) {
 
 void OfficeSession::open(const Text& path) {
   const py::object com = import_module("pythoncom");
+  const py::object client = import_module("win32com.client");
   com.attr("CoInitialize")();
   com_ = com;
   switch (program_) {
     case OfficeProgram::Word:
-      return open_in_own_process("Word.Application", "Documents", path);
+      return open_in_own_process(client, "Word.Application", "Documents", path);
     case OfficeProgram::Excel:
-      return open_in_own_process("Excel.Application", "Workbooks", path);
+      return open_in_own_process(client, "Excel.Application", "Workbooks", path);
     case OfficeProgram::PowerPoint:
-      return alone_with_powerpoint([&] { open_in_powerpoint(path); });
+      return alone_with_powerpoint([&] { open_in_powerpoint(client, path); });
   }
 }
 
-void OfficeSession::open_in_own_process(const char* identifier, const char* collection,
-                                        const Text& path) {
-  application_ = com_client().attr("DispatchEx")(identifier);
+void OfficeSession::open_in_own_process(const py::object& client, const char* identifier,
+                                        const char* collection, const Text& path) {
+  application_ = client.attr("DispatchEx")(identifier);
   application_.attr("Visible") = false;
   application_.attr("AutomationSecurity") = kDisableMacros;
   document_ = application_.attr(collection).attr("Open")(path);
 }
 
-void OfficeSession::open_in_powerpoint(const Text& path) {
-  application_ = com_client().attr("Dispatch")("PowerPoint.Application");
+void OfficeSession::open_in_powerpoint(const py::object& client, const Text& path) {
+  application_ = client.attr("Dispatch")("PowerPoint.Application");
   const py::object users_setting = application_.attr("AutomationSecurity");
   application_.attr("AutomationSecurity") = kDisableMacros;
   finally(

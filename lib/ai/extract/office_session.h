@@ -30,8 +30,10 @@ class OfficeSession {
 
   void step(const std::function<void()>& action);
   void open(const Text& path);
-  void open_in_own_process(const char* identifier, const char* collection, const Text& path);
-  void open_in_powerpoint(const Text& path);
+  // `client` is the module win32com.client.
+  void open_in_own_process(const py::object& client, const char* identifier, const char* collection,
+                           const Text& path);
+  void open_in_powerpoint(const py::object& client, const Text& path);
   void close();
   void quit();
   void end();

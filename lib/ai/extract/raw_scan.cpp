@@ -127,11 +127,24 @@ class Utf16Decoder {
   char32_t previous_ = 0;
 };
 
+bool is_ascii(std::string_view bytes) {
+  return std::ranges::all_of(bytes,
+                             [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 Decoder make_decoder(std::string_view encoding) {
   if (encoding == "utf-16le") return Utf16Decoder();
   const py::object codec = import_from("codecs", "getincrementaldecoder")(encoding)("ignore");
   return [codec](const py::bytes& chunk, bool is_last) {
-    return Text(codec.attr("decode")(chunk, is_last)).code_points();
+    // The other encodings write ASCII as itself, and files of these formats hold long stretches
+    // of it, which Python's codec for GBK decodes a character at a time. A character that the
+    // last chunk left unfinished would take in the first bytes of this one.
+    const std::string_view bytes = chunk;
+    const bool has_unfinished_character = truthy(codec.attr("getstate")()[py::int_(0)]);
+    if (has_unfinished_character || !is_ascii(bytes)) {
+      return Text(codec.attr("decode")(chunk, is_last)).code_points();
+    }
+    return std::u32string(bytes.begin(), bytes.end());
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "support/paths.h"
+#include "support/unicode.h"
 #include "vision/api_manager.h"
 #include "vision/recognition_client.h"
 
@@ -59,8 +60,11 @@ class Exchange {
  private:
   py::object files(const char* operation) const { return client_.attr("files").attr(operation); }
 
+  // A name that did not decode would fail the request, which is sent in UTF-8.
+  Text name() const { return without_surrogates(path::base_name(file_)); }
+
   void upload() {
-    const py::object file = import_from("pathlib", "Path")(file_);
+    const py::tuple file = py::make_tuple(name(), path::read_bytes(file_));
     file_id_ = files("create")("file"_a = file, "purpose"_a = "file-extract").attr("id");
     log::info("🌙 文件已上传到Moonshot, file_id={}", file_id_);
   }
@@ -68,7 +72,7 @@ class Exchange {
   Text describe() const {
     const Text question =
         fmt("图片文件 {} 无法直接提取文字。请简要描述：1.可能的图片类型 2.建议的分类。限50字内。",
-            path::base_name(file_));
+            name());
     return complete_chat(
         client_, question,
         py::dict("model"_a = kDescriptionModel, "max_tokens"_a = kDescriptionTokens,
