@@ -40,7 +40,7 @@ Text read_epub(const Text& path, Int max_chars) {
   return with(import_from("zipfile", "ZipFile")(path), [&](const py::object& archive) {
     std::vector<Text> names = texts(archive.attr("namelist")());
     std::erase_if(names, std::not_fn(is_chapter));
-    std::sort(names.begin(), names.end());
+    std::ranges::sort(names);
     Text text;
     for (const Text& name : names) {
       const auto chapter = attempt([&] { return read_chapter(archive, name); }, kIgnoreError);

@@ -145,6 +145,7 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
   Text block = heading(sheet.attr("name"));
   for (Int row = 0; row < rows; ++row) {
     std::vector<Text> cells;
+    cells.reserve(static_cast<std::size_t>(columns));
     for (Int column = 0; column < columns; ++column) {
       cells.push_back(xlrd_cell_text(workbook, sheet, row, column));
     }

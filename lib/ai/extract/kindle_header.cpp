@@ -34,7 +34,7 @@ std::string_view slice(std::string_view bytes, Size start, Size stop) {
 
 Size big_endian(std::string_view bytes, Size at, Size width = 4) {
   Size number = 0;
-  for (const unsigned char byte : slice(bytes, at, at + width)) number = number << 8 | byte;
+  for (const unsigned char byte : slice(bytes, at, at + width)) number = number << 8U | Size{byte};
   return number;
 }
 

@@ -15,7 +15,8 @@ constexpr double kPowerPointWaitSeconds = 30;
 // question for a password, can hold the other thread for good.
 void alone_with_powerpoint(const std::function<void()>& action) {
   const py::object lock = global(kPowerPointLock);
-  if (!truthy(lock.attr("acquire")("timeout"_a = kPowerPointWaitSeconds))) {
+  const bool acquired = truthy(lock.attr("acquire")("timeout"_a = kPowerPointWaitSeconds));
+  if (!acquired) {
     raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
   }
   finally(action, [&] { lock.attr("release")(); });

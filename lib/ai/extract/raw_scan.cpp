@@ -29,7 +29,7 @@ class CharacterSet {
   }
 
   constexpr bool contains(char32_t c) const {
-    return c < kPlane && (words_[c / kBits] >> (c % kBits) & 1) != 0;
+    return c < kPlane && (words_[c / kBits] >> (c % kBits) & 1U) != 0;
   }
 
  private:
@@ -111,7 +111,7 @@ class Utf16Decoder {
     std::u32string text(bytes.size() / 2, U'\0');
     auto end = text.begin();
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const char32_t unit = byte(i) | byte(i + 1) << 8;
+      const char32_t unit = char32_t{byte(i)} | char32_t{byte(i + 1)} << 8U;
       if (!Py_UNICODE_IS_SURROGATE(unit)) {
         *end++ = unit;
       } else if (Py_UNICODE_IS_HIGH_SURROGATE(previous_) && Py_UNICODE_IS_LOW_SURROGATE(unit)) {
@@ -174,7 +174,7 @@ struct Scan {
 
 std::optional<Text> compose_doc(const std::vector<Text>& runs) {
   constexpr Int kTooShort = 50;
-  const Text text = Text(" ").join(runs);
+  Text text = Text(" ").join(runs);
   if (text.strip().size() <= kTooShort) return std::nullopt;
   return text;
 }
@@ -187,7 +187,7 @@ std::optional<Text> compose_ppt(const std::vector<Text>& runs) {
     const Text passage = Text(" ").join(run.words());
     if (passage.size() > kPassageTooShort) passages.push_back(passage);
   }
-  const Text text = Text("\n\n").join(passages);
+  Text text = Text("\n\n").join(passages);
   if (text.size() <= kTooShort) return std::nullopt;
   log::info("✅ 文本提取成功，提取了 {} 个文本片段", passages.size());
   return text;

@@ -118,6 +118,7 @@ class FolderRun {
   void classify(const ThreadPool& pool, std::span<const py::object> batch) {
     const auto verdicts = std::make_shared<std::vector<Verdict>>(batch.size());
     std::vector<ThreadPool::Task> tasks;
+    tasks.reserve(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
       tasks.push_back(pool.submit(
           [verdicts, i, entry = batch[i], criteria = options_.criteria, clients = clients_] {

@@ -70,7 +70,7 @@ std::optional<Text> recognize_remotely(const Source& source) {
   log::info("⚠️ 本地库提取文本失败或内容过少，尝试使用 Moonshot API 识别");
   log::info("📋 参数检查 - is_local: {}, file_parse_key: 已配置", source.options.is_local);
   const auto recognize = [&]() -> std::optional<Text> {
-    const Text text = upload(source, key).value_or(Text());
+    Text text = upload(source, key).value_or(Text());
     if (!is_substantial(text)) {
       log::warning("⚠️ Moonshot API 返回内容为空或过短，将使用文件名进行分类");
       return std::nullopt;

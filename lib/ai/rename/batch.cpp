@@ -72,6 +72,7 @@ class Batch : public std::enable_shared_from_this<Batch> {
     const py::object done = import_from("threading", "Semaphore")(0);
     const py::dict names;
     std::vector<Thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
     for (Int i = 0; i < workers; ++i) {
       threads.emplace_back([batch = shared_from_this(), done, names, i] {
         names[py::int_(i)] = Thread::current_name();

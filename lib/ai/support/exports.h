@@ -13,7 +13,7 @@ class Exports {
   // Declares a function; see make_function.
   template <class Body>
   void function(Signature signature, Body body) {
-    const std::string name = signature.name.cast<std::string>();
+    const auto name = signature.name.cast<std::string>();
     value(name, [made = make_function(std::move(signature), std::move(body))] { return made; });
   }
 
