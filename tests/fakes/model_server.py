@@ -54,6 +54,14 @@ class Request:
         return [message["content"] for message in self.json["messages"]]
 
     @property
+    def transcript(self):
+        """The chat request's messages, one `<role>content</role>` line each."""
+        return "".join(
+            f"<{message['role']}>{message['content']}</{message['role']}>\n"
+            for message in self.json["messages"]
+        )
+
+    @property
     def prompt(self):
         """All the text of a chat or an Ollama request."""
         return self.json.get("prompt") or "\n".join(map(str, self.messages))

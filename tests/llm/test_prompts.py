@@ -18,11 +18,7 @@ def test_prompts_on_the_wire(language, chat, server, clock):
     server.script("no JSON here")
     ai.classify_document("TEXT", chat, language=language)
     del server.requests[-3:-1]  # Only the last resort has a prompt of its own.
-    transcript = "".join(
-        f"<{message['role']}>{message['content']}</{message['role']}>\n"
-        for request in server.requests
-        for message in request.json["messages"]
-    )
+    transcript = "".join(request.transcript for request in server.requests)
     expected = Path(__file__).with_name(f"prompts_{language.lower()}.txt")
     assert transcript == expected.read_text(encoding="utf-8")
 

@@ -31,11 +31,7 @@ def test_prompts_on_the_wire(language, chat, server, file, recognised):
     dated = file("2024-03-01_STEM_qwm(2).txt", "TEXT")
     for path, rules in [(dated, ""), (file("STEM.PNG"), ""), (dated, "RULES")]:
         ai.rename_file_by_content(path, chat, "", False, rules, language=language)
-    transcript = "".join(
-        f"<{message['role']}>{message['content']}</{message['role']}>\n"
-        for request in server.requests
-        for message in request.json["messages"]
-    )
+    transcript = "".join(request.transcript for request in server.requests)
     expected = Path(__file__).with_name(f"prompts_{language.lower()}.txt")
     assert transcript == expected.read_text(encoding="utf-8")
 
