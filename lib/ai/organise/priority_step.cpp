@@ -85,7 +85,7 @@ std::optional<Text> PriorityStep::give_up_after(const Error& error, const FileEn
     if (!was_last) return std::nullopt;
     return fmt("AI服务连续超时({}秒×2次)，请检查网络或AI服务状态", kAttemptSeconds);
   }
-  const Text description = fmt("{}: {}", type_name(error), error);
+  Text description = fmt("{}: {}", type_name(error), error);
   log::error("❌ [AI分类错误] 文件={}, 第{}次, {}", entry.name(), number, description);
   if (was_last || !error.text().lower().contains_any({"timeout", "connection", "ssl"})) {
     return description;

@@ -24,7 +24,7 @@ Text core_of(Text name) {
 }
 
 py::object synonym_group_of(const Text& lower, const Text& core) {
-  for (const py::set group : elements(global("_FILE_TYPE_SYNONYMS"))) {
+  for (py::set group : elements(global("_FILE_TYPE_SYNONYMS"))) {
     if (group.contains(lower) || group.contains(core)) return group;
   }
   return py::none();
