@@ -9,6 +9,7 @@ import random
 import pytest
 from langchain_core.runnables import RunnableLambda
 
+from fakes.plans import entries_by_category, plan_named
 from lib import ai
 
 # The raw material of hostile replies: syntax the parsers look for, and what text can hold.
@@ -31,13 +32,17 @@ def hostile_text(rng, most=30):
     return "".join(piece() * rng.choice([1, 1, 1, 2, 50]) for _ in range(rng.randrange(most)))
 
 
+def damaged(rng, text):
+    """The text, or the text with hostile text put in at a random place."""
+    cut = rng.randrange(len(text) + 1)
+    return rng.choice([text, text[:cut] + hostile_text(rng, 3) + text[cut:]])
+
+
 def hostile_json(rng, keys):
     """An object of the given keys and odd values, as text, perhaps damaged."""
     values = [None, 7, 1e308, float("nan"), [], {"a": 1}, "\ud83d", "a\udcffb", "😀", " "]
     fields = {rng.choice(keys): rng.choice([*values, hostile_text(rng, 4)]) for _ in range(4)}
-    text = json.dumps(fields, ensure_ascii=rng.random() < 0.5)
-    cut = rng.randrange(len(text) + 1)
-    return text if rng.random() < 0.5 else text[:cut] + hostile_text(rng, 3) + text[cut:]
+    return damaged(rng, json.dumps(fields, ensure_ascii=rng.random() < 0.5))
 
 
 def answering(reply):
@@ -69,3 +74,30 @@ def test_random_folder_replies():
         record = ai.classify_folder("f", answering(rng.choice([reply, hostile_text(rng)])))
         assert not has_lone_surrogate(record.category + record.subcategory), record
         assert isinstance(record.confidence, float)
+
+
+GROUPED = {"甲": [f"n{number}" for number in range(11)]}
+
+
+@pytest.mark.parametrize(
+    ("reply", "groups"),
+    [
+        ("{" * 200_000, {"其他文件": GROUPED["甲"]}),
+        ("}" * 1000 + "{" * 200_000, {"其他文件": GROUPED["甲"]}),
+        (f"plan: {json.dumps({'aggregation_plan': GROUPED})} {'{' * 200_000}", GROUPED),
+    ],
+)
+def test_an_aggregation_reply_is_read_in_one_pass(reply, groups):
+    plan = ai.intelligent_aggregate_categories(plan_named(*GROUPED["甲"]), answering(reply))
+    assert entries_by_category(plan) == groups
+
+
+def test_random_aggregation_replies():
+    rng = random.Random(4)
+    names = [f"n{number}" for number in range(11)]
+    for _ in range(200):
+        groups = {hostile_text(rng, 3): rng.sample(names, 4) for _ in range(3)}
+        plan = json.dumps({"aggregation_plan": groups}, ensure_ascii=False)
+        reply = rng.choice([damaged(rng, plan), hostile_text(rng)])
+        plan = ai.intelligent_aggregate_categories(plan_named(*names), answering(reply))
+        assert sorted(sum(entries_by_category(plan).values(), [])) == sorted(names)
