@@ -4,11 +4,15 @@ Each target has the inputs that once broke it, and a bounded run of random input
 """
 
 import json
+import math
 import random
+import re
+from pathlib import Path
 
 import pytest
 from langchain_core.runnables import RunnableLambda
 
+from fakes.documents import FIXTURES, write_epub
 from fakes.plans import entries_by_category, plan_named
 from lib import ai
 
@@ -43,6 +47,23 @@ def hostile_json(rng, keys):
     values = [None, 7, 1e308, float("nan"), [], {"a": 1}, "\ud83d", "a\udcffb", "😀", " "]
     fields = {rng.choice(keys): rng.choice([*values, hostile_text(rng, 4)]) for _ in range(4)}
     return damaged(rng, json.dumps(fields, ensure_ascii=rng.random() < 0.5))
+
+
+def mutated(rng, data):
+    """The bytes with a few bits flipped, pieces cut out or repeated, or the end cut off."""
+    data = bytearray(data)
+    for _ in range(rng.randrange(1, 8)):
+        at = rng.randrange(len(data) or 1)
+        change = rng.randrange(4)
+        if change == 0:
+            data[at : at + 1] = bytes([rng.randrange(256)])
+        elif change == 1:
+            del data[at : at + rng.randrange(1, 200)]
+        elif change == 2:
+            data[at:at] = data[at : at + rng.randrange(1, 64)] * rng.randrange(2, 20)
+        else:
+            del data[at:]
+    return bytes(data)
 
 
 def answering(reply):
@@ -101,3 +122,78 @@ def test_random_aggregation_replies():
         reply = rng.choice([damaged(rng, plan), hostile_text(rng)])
         plan = ai.intelligent_aggregate_categories(plan_named(*names), answering(reply))
         assert sorted(sum(entries_by_category(plan).values(), [])) == sorted(names)
+
+
+def test_random_replies_are_cleaned_to_a_text():
+    rng = random.Random(1)
+    for _ in range(500):
+        assert isinstance(ai.clean_llm_response(hostile_text(rng)), str)
+
+
+def test_random_classification_replies(clock):
+    rng = random.Random(2)
+    keys = ["category", "subcategory", "confidence", "Category", "Description", "Confidence"]
+    for _ in range(100):
+        replies = iter([damaged(rng, hostile_json(rng, keys)) for _ in range(3)])
+        model = RunnableLambda(lambda _, replies=replies: next(replies))
+        record = ai.classify_document(
+            hostile_text(rng, 5), model, language=rng.choice(["Chinese", "English"])
+        )
+        assert not has_lone_surrogate(record.category + record.subcategory), record
+        assert math.isfinite(record.confidence), record
+
+
+def test_random_matching_and_similarity_replies():
+    rng = random.Random(5)
+    for _ in range(300):
+        reply = hostile_text(rng)
+        assert isinstance(ai.match_existing_categories("正文", ["甲", "乙"], answering(reply)), str)
+        ai._similarity_cache.clear()
+        assert ai.are_categories_similar("财务报表", "会议纪要", answering(reply)) in (True, False)
+        assert all(0 <= value <= 1 for value in ai._similarity_cache.values()), reply
+
+
+def test_random_renaming_replies(tmp_path, clock):
+    rng = random.Random(6)
+    path = tmp_path / "old name.txt"
+    path.write_text("Minutes of the budget meeting", encoding="utf-8")
+    for _ in range(200):
+        reply = rng.choice([hostile_text(rng), damaged(rng, "文件名：2024-01-15_会议纪要.docx")])
+        name = ai.rename_file_by_content(
+            str(path), answering(reply), "", False, "加上日期", keep_extension=rng.random() < 0.5
+        )
+        assert re.fullmatch(r"[^./\\\0-\x1f\x7f-\x9f][^/\\\0-\x1f\x7f-\x9f]*", name), name
+        assert not has_lone_surrogate(name), name
+
+
+def test_random_category_names_match_only_what_exists():
+    rng = random.Random(7)
+    for _ in range(300):
+        existing = {hostile_text(rng, 3): {"files": [{"original_path": "a"}]} for _ in range(4)}
+        name = rng.choice(
+            [hostile_text(rng, 4), rng.choice(list(existing)) + rng.choice(["文件", "类"])]
+        )
+        assert ai._match_existing_category(name, existing) in [name, *existing]
+
+
+@pytest.mark.parametrize("kind", ["doc", "ppt", "mobi", "azw3"])
+def test_random_damage_to_books_and_legacy_office_files(kind, tmp_path, temp_folder):
+    rng = random.Random(kind)
+    original = (FIXTURES / f"sample.{kind}").read_bytes()
+    path = tmp_path / f"damaged.{kind}"
+    extract = getattr(ai, f"extract_{'mobi' if kind == 'azw3' else kind}_content")
+    for _ in range(100):
+        path.write_bytes(mutated(rng, original))
+        text, method = extract(str(path))
+        assert isinstance(text, str) and isinstance(method, str)
+    assert not any(temp_folder.iterdir())
+
+
+def test_random_damage_to_an_epub(tmp_path):
+    rng = random.Random(8)
+    original = Path(write_epub(tmp_path / "a.epub", "第一章 " * 50, "<p>two</p>")).read_bytes()
+    path = tmp_path / "damaged.epub"
+    for _ in range(200):
+        path.write_bytes(mutated(rng, original))
+        text, method = ai.extract_epub_content(str(path))
+        assert isinstance(text, str) and isinstance(method, str)
