@@ -12,7 +12,9 @@ from pathlib import Path
 import pytest
 from langchain_core.runnables import RunnableLambda
 
-from fakes.documents import FIXTURES, write_epub
+from fakes.documents import FIXTURES, write_docx, write_epub, write_pptx, write_xls, write_xlsx
+from fakes.pdfs import text_pdf
+from fakes.pictures import picture_of
 from fakes.plans import entries_by_category, plan_named
 from lib import ai
 
@@ -197,3 +199,54 @@ def test_random_damage_to_an_epub(tmp_path):
         path.write_bytes(mutated(rng, original))
         text, method = ai.extract_epub_content(str(path))
         assert isinstance(text, str) and isinstance(method, str)
+
+
+@pytest.fixture
+def samples(tmp_path):
+    """A small valid file of each kind that the loader reads, as bytes by extension."""
+    text = "The orchard sold four hundred crates of apples this autumn. " * 3
+    folder = tmp_path / "samples"
+    folder.mkdir()
+    paths = [
+        write_docx(folder / "a.docx", text, table=[["a", "b"]]),
+        write_xlsx(folder / "a.xlsx", [["报告", 1, 2.5]], text),
+        write_xls(folder / "a.xls", [["报告", 1, 2.5]]),
+        write_pptx(folder / "a.pptx", text),
+        write_epub(folder / "a.epub", text),
+        *(str(FIXTURES / f"sample.{kind}") for kind in ["doc", "ppt", "mobi", "azw3"]),
+    ]
+    found = {Path(path).suffix: Path(path).read_bytes() for path in paths}
+    found[".pdf"] = text_pdf(text)
+    found[".png"] = picture_of("Invoice 2024")
+    found[".html"] = f"<html><script>x</script><p>{text}</p></html>".encode()
+    found[".txt"] = text.encode()
+    return found
+
+
+def test_random_damage_to_documents_of_every_kind(samples, tmp_path, temp_folder):
+    rng = random.Random(9)
+    kinds = sorted(samples)
+    for number in range(150):
+        extension = rng.choice(kinds)
+        data = samples[rng.choice([extension, rng.choice(kinds)])]
+        path = (
+            tmp_path / f"{rng.choice(['a', ' ..', 'x\udcff', '名' * 70, '{a}'])}{number}{extension}"
+        )
+        path.write_bytes(mutated(rng, data) if rng.random() < 0.9 else rng.randbytes(300))
+        documents = ai.load_document(str(path), is_local=True)
+        assert len(documents) == 1, path
+        assert documents[0].page_content.startswith(f"文件名：{path.stem}\n\n")
+        path.unlink()
+    assert not any(temp_folder.iterdir())
+
+
+def test_random_markup_gives_its_text_or_the_tokenizers_error():
+    rng = random.Random(10)
+    for _ in range(300):
+        html = hostile_text(rng, 60)
+        try:
+            text = ai._strip_html_tags(html)
+        except AssertionError:  # The tokenizer's, for a "<!" that opens nothing it knows.
+            assert "<!" in html
+        else:
+            assert isinstance(text, str)
