@@ -1,6 +1,6 @@
 """What comes from outside, model replies and the bytes of documents, held to the module's promises.
 
-Each target has the inputs that once broke it, and a bounded run of random inputs with a fixed seed.
+Each reader keeps the inputs that once broke it, and meets a bounded run of random ones.
 """
 
 import json
