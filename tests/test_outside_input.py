@@ -105,8 +105,8 @@ GROUPED = {"甲": [f"n{number}" for number in range(11)]}
 @pytest.mark.parametrize(
     ("reply", "groups"),
     [
-        ("{" * 200_000, {"其他文件": GROUPED["甲"]}),
-        ("}" * 1000 + "{" * 200_000, {"其他文件": GROUPED["甲"]}),
+        ("{" * 1_000_000, {"其他文件": GROUPED["甲"]}),  # Minutes, if searched from each brace.
+        ("}" * 1000 + "{" * 1_000_000, {"其他文件": GROUPED["甲"]}),
         (f"plan: {json.dumps({'aggregation_plan': GROUPED})} {'{' * 200_000}", GROUPED),
     ],
 )
