@@ -18,6 +18,12 @@ from fakes.pictures import picture_of
 from fakes.plans import entries_by_category, plan_named
 from lib import ai
 
+
+@pytest.fixture(autouse=True)
+def quiet(log):
+    """Keeps the log's lines, which quote damaged replies, away from the test report."""
+
+
 # The raw material of hostile replies: syntax the parsers look for, and what text can hold.
 PIECES = [
     *["```", "```json\n", "{", "}", "[", "]", '"', "'", ":", "：", ",", "\n", "\r\n", " ", "."],
