@@ -27,15 +27,23 @@ Text fallback_group(const Text& name, Language language) {
   return keywords::kOtherFiles.in(language);
 }
 
+// From the first opening brace to the last closing one. A regular expression would search again
+// from each later brace of a reply that closes none, holding the GIL.
+std::optional<Text> outermost_braces(const Text& reply) {
+  const auto opening = reply.find("{");
+  const Int closing = to_int(reply.attr("rfind")("}"));
+  if (!opening || closing < *opening) return std::nullopt;
+  return reply.slice(*opening, closing + 1);
+}
+
 std::optional<py::dict> read_groups(const Text& reply, std::size_t batch) {
-  constexpr Regex kOutermostBraces{R"((?s)\{.*\})"};
-  const auto braces = kOutermostBraces.search(reply);
+  const auto braces = outermost_braces(reply);
   if (!braces) {
     log::warning("第 {} 批未能从LLM响应中提取JSON格式", batch);
     return std::nullopt;
   }
   const auto answer = catching(
-      import_from("json", "JSONDecodeError"), [&] { return parse_json(braces->group()); },
+      import_from("json", "JSONDecodeError"), [&] { return parse_json(*braces); },
       [&](const Error& error) { log::warning("第 {} 批解析LLM响应JSON失败: {}", batch, error); });
   if (!answer) return std::nullopt;
   if (!answer->contains(kGroupsKey)) {

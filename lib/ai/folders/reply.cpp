@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "support/error.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -27,6 +28,13 @@ std::optional<Text> value_of(const std::string& keys, const Text& reply) {
   return found ? std::optional(found->group(1).strip()) : std::nullopt;
 }
 
+// A name as the reply gives it, without the lone surrogates of a half-escaped emoji, which no
+// folder on the disk may hold.
+py::object name_in(const py::object& fields, const char* key, const Text& otherwise) {
+  const py::object name = get(fields, key, otherwise);
+  return fields.contains(key) && Text::check_(name) ? without_surrogates(name) : name;
+}
+
 }  // namespace
 
 Classification read_folder_classification(const Text& reply, const Text& default_category,
@@ -34,8 +42,8 @@ Classification read_folder_classification(const Text& reply, const Text& default
   if (const auto object = kJsonObject.search(reply)) {
     const auto read = [&] {
       const py::object fields = parse_json(object->group());
-      return Classification::of_folder(get(fields, "category", default_category),
-                                       get(fields, "subcategory", default_subcategory),
+      return Classification::of_folder(name_in(fields, "category", default_category),
+                                       name_in(fields, "subcategory", default_subcategory),
                                        to_float(get(fields, "confidence", kUnstatedConfidence)));
     };
     const auto warn = [&](const Error& error) {
