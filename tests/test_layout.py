@@ -15,7 +15,8 @@ BUILDS_ON = {
     "llm": {"core"},
     "pipeline": {"loading", "llm"},
     "consolidate": {"llm"},
-    "organise": {"pipeline", "consolidate"},
+    "duplicates": {"core"},
+    "organise": {"pipeline", "consolidate", "duplicates"},
     "rename": {"loading", "llm"},
     "folders": {"llm"},
 }

@@ -1,6 +1,7 @@
 // The module's entry, and everything it offers in the order of binding.
 #include "consolidate/bindings.h"
 #include "core/bindings.h"
+#include "duplicates/bindings.h"
 #include "extract/bindings.h"
 #include "folders/bindings.h"
 #include "llm/bindings.h"
@@ -125,6 +126,7 @@ void initialise(py::handle module) {
   declare_extract(exports);
   declare_llm(exports);
   declare_consolidate(exports);
+  declare_duplicates(exports);
   declare_pipeline(exports);
   declare_organise(exports);
   declare_rename(exports);

@@ -1,14 +1,15 @@
 #include "consolidate/bindings.h"
 
 #include "consolidate/aggregate.h"
-#include "consolidate/content_hash.h"
-#include "consolidate/duplicates.h"
+#include "consolidate/category_name.h"
 #include "consolidate/edit_distance.h"
 #include "consolidate/mapping.h"
 #include "consolidate/merge.h"
+#include "consolidate/name_merge.h"
 #include "consolidate/predefined.h"
 #include "consolidate/similarity.h"
 #include "consolidate/spelling.h"
+#include "consolidate/synonyms.h"
 
 namespace ai {
 namespace {
@@ -113,20 +114,24 @@ void declare_aggregation(Exports& exports) {
       });
 }
 
-void declare_duplicates(Exports& exports) {
+void declare_category_names(Exports& exports) {
+  exports.value("_FILE_TYPE_SYNONYMS", make_file_type_synonyms);
+  exports.function({"_extract_category_core", {param::text("name")}},
+                   [](const Arguments& args) { return CategoryName(args.text("name")).core(); });
+  exports.function({"_get_synonym_group", {param::text("name")}}, [](const Arguments& args) {
+    return CategoryName(args.text("name")).synonym_group();
+  });
   exports.function(
-      {"calculate_content_hash", {param::text("file_path"), param::integer("timeout", 30)}},
-      [](const Arguments& args) { return ContentHasher().hash(args.text("file_path")); });
-  exports.function({"deduplicate_files_by_content",
-                    {param::list("files_to_process"), param::optional("progress_callback")}},
-                   [](const Arguments& args) {
-                     return deduplicate_files_by_content(args.list("files_to_process"),
-                                                         args["progress_callback"]);
-                   });
-  exports.function(
-      {"select_file_to_keep", {param::list("duplicate_files")}}, [](const Arguments& args) {
-        return require_result(select_file_to_keep(args.list("duplicate_files")), PyDict_Type);
+      {"_match_existing_category", {param::text("new_name"), param::dict("existing_dict")}},
+      [](const Arguments& args) {
+        return match_existing_category(args.text("new_name"), args.dict("existing_dict"));
       });
+  exports.function({"_post_merge_categories", {param::dict("organized_files")}},
+                   [](const Arguments& args) {
+                     const Plan plan(args.dict("organized_files"), kForgivingFilePlan);
+                     post_merge_categories(plan);
+                     return plan.dict();
+                   });
 }
 
 }  // namespace
@@ -136,7 +141,7 @@ void declare_consolidate(Exports& exports) {
   declare_merging(exports);
   declare_mappings(exports);
   declare_aggregation(exports);
-  declare_duplicates(exports);
+  declare_category_names(exports);
 }
 
 }  // namespace ai

@@ -3,7 +3,6 @@
 #include "core/host.h"
 #include "core/log.h"
 #include "core/progress.h"
-#include "folders/disk.h"
 #include "support/error.h"
 #include "support/paths.h"
 
@@ -38,7 +37,7 @@ class Destination {
     attempt(
         [&] {
           require_plain({category_, subcategory_});
-          if (!disk::leads_into(output_folder_, folder_)) refuse_way_out(folder_);
+          if (!path::leads_into(output_folder_, folder_)) refuse_way_out(folder_);
           path::make_folders(folder_);
         },
         [&](const Error& error) {
@@ -51,7 +50,7 @@ class Destination {
  private:
   static void require_plain(std::initializer_list<Text> names) {
     for (const Text& name : names) {
-      if (disk::leads_elsewhere(name)) refuse_way_out(name);
+      if (path::leads_elsewhere(name)) refuse_way_out(name);
     }
   }
 
@@ -118,12 +117,12 @@ class Transfer {
 
   // Changes `target` when its name is taken, also on the way to a failure.
   void place(const Text& folder, Text& target) {
-    if (!options_.is_copy && disk::same_place(folder, target)) return;
-    target = disk::free_path(target);
-    if (options_.is_copy) return disk::copy_folder(folder, target);
-    const Text origin = disk::location(folder);
-    disk::move_folder(folder, target);
-    if (disk::leads_into(options_.output_folder, path::parent(origin))) redirect(origin, target);
+    if (!options_.is_copy && path::same_place(folder, target)) return;
+    target = path::free_path(target);
+    if (options_.is_copy) return path::copy_folder(folder, target);
+    const Text origin = path::location(folder);
+    path::move_folder(folder, target);
+    if (path::leads_into(options_.output_folder, path::parent(origin))) redirect(origin, target);
   }
 
   // A folder that lay in the output folder takes along whatever was put there before.
@@ -133,13 +132,13 @@ class Transfer {
       if (placed.location != origin && !placed.location.starts_with(inside)) continue;
       const Text now_at = target + placed.location.from(origin.size());
       placed.record["target"] = now_at;
-      placed.location = disk::location(now_at);
+      placed.location = path::location(now_at);
     }
   }
 
   void succeed(const py::object& source, const Text& target) {
     placed_.push_back(
-        {disk::location(target), py::dict("source"_a = source, "target"_a = target,
+        {path::location(target), py::dict("source"_a = source, "target"_a = target,
                                           "operation"_a = options_.is_copy ? "copy" : "move")});
   }
 

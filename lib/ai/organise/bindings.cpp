@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "llm/bindings.h"
+#include "organise/output_folder.h"
 #include "organise/priority_run.h"
 #include "organise/standard_run.h"
 
@@ -103,6 +104,11 @@ void declare_organise(Exports& exports) {
   exports.function({"process_directory_with_custom_prompt_priority",
                     run_parameters() + mode_switch + priority_services},
                    call_chosen_mode);
+  exports.function(
+      {"get_existing_categories", {param::text("output_dir")}},
+      [](const Arguments& args) { return get_existing_categories(args.text("output_dir")); });
+  exports.function({"remove_empty_directories", {param::text("directory")}},
+                   [](const Arguments& args) { remove_empty_directories(args.text("directory")); });
 }
 
 }  // namespace ai

@@ -2,9 +2,9 @@
 
 #include "consolidate/aggregate.h"
 #include "consolidate/merge.h"
+#include "consolidate/name_merge.h"
 #include "core/log.h"
 #include "core/progress.h"
-#include "pipeline/name_merge.h"
 
 namespace ai {
 namespace {

@@ -1,8 +1,8 @@
 #include "organise/filing.h"
 
+#include "consolidate/category_name.h"
 #include "core/host.h"
 #include "core/log.h"
-#include "pipeline/category_name.h"
 
 namespace ai {
 namespace {

@@ -9,9 +9,8 @@ namespace ai {
 
 enum class Mode { Standard, Priority };
 
-// The error of a file without an outcome, and the reason for skipping a path that is listed again.
+// The error of a file without an outcome.
 inline constexpr const char* kUnknownError = "未知错误";
-inline constexpr const char* kRepeatedFile = "文件已被处理";
 
 // The only way into a run's plan, from any thread. No path enters twice: its first outcome stands.
 // A file is filed under the entry it was listed with, whatever entry a cached result names.

@@ -1,14 +1,14 @@
 #include "organise/priority_run.h"
 
+#include "consolidate/name_merge.h"
 #include "core/host.h"
 #include "core/log.h"
 #include "core/progress.h"
 #include "organise/filing.h"
-#include "organise/priority_step.h"
+#include "organise/output_folder.h"
 #include "organise/standard_run.h"
 #include "organise/worker_count.h"
-#include "pipeline/file_system.h"
-#include "pipeline/name_merge.h"
+#include "pipeline/priority_step.h"
 #include "support/paths.h"
 
 namespace ai {
@@ -31,7 +31,7 @@ void log_existing_categories(const Text& output_folder) {
   if (!path::exists(output_folder)) return;
   attempt(
       [&] {
-        std::vector<Text> names = subfolder_names(output_folder);
+        std::vector<Text> names = path::subfolder_names(output_folder);
         std::erase_if(names, [](const Text& name) { return name.starts_with("."); });
         log::info("🎯 找到现有分类供自定义提示词参考: {}", names);
       },
@@ -68,7 +68,8 @@ class PriorityRun {
         limit_for_vision_model(options_.max_workers, entries_, options_.each_file.load.is_local);
     log::info("🚀 使用 {} 线程并行处理文件", workers);
 
-    const auto step = std::make_shared<PriorityStep>(options_, refined_info);
+    const auto step = std::make_shared<PriorityStep>(options_.model, options_.each_file,
+                                                     options_.confidence_threshold, refined_info);
     ThreadPool::run(workers, [&](const ThreadPool& pool) {
       std::vector<ThreadPool::Task> tasks;
       tasks.reserve(entries_.size());

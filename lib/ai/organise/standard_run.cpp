@@ -1,12 +1,12 @@
 #include "organise/standard_run.h"
 
-#include "consolidate/duplicates.h"
 #include "core/log.h"
-#include "organise/clients.h"
+#include "duplicates/filter.h"
 #include "organise/completion.h"
+#include "organise/output_folder.h"
 #include "organise/progress_monitor.h"
 #include "organise/worker_count.h"
-#include "pipeline/file_system.h"
+#include "pipeline/clients.h"
 #include "support/clock.h"
 #include "support/paths.h"
 

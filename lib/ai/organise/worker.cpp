@@ -1,7 +1,7 @@
 #include "organise/worker.h"
 
 #include "core/log.h"
-#include "organise/clients.h"
+#include "pipeline/clients.h"
 #include "support/clock.h"
 
 namespace ai {

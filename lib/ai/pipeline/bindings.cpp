@@ -1,11 +1,8 @@
 #include "pipeline/bindings.h"
 
 #include "loading/bindings.h"
-#include "pipeline/category_name.h"
-#include "pipeline/file_system.h"
-#include "pipeline/name_merge.h"
+#include "pipeline/file_info.h"
 #include "pipeline/single_file.h"
-#include "pipeline/synonyms.h"
 
 namespace ai {
 namespace {
@@ -49,42 +46,12 @@ py::dict call_single_file(const Arguments& args) {
       .record();
 }
 
-void declare_category_names(Exports& exports) {
-  exports.value("_FILE_TYPE_SYNONYMS", make_file_type_synonyms);
-  exports.function({"_extract_category_core", {param::text("name")}},
-                   [](const Arguments& args) { return CategoryName(args.text("name")).core(); });
-  exports.function({"_get_synonym_group", {param::text("name")}}, [](const Arguments& args) {
-    return CategoryName(args.text("name")).synonym_group();
-  });
-  exports.function(
-      {"_match_existing_category", {param::text("new_name"), param::dict("existing_dict")}},
-      [](const Arguments& args) {
-        return match_existing_category(args.text("new_name"), args.dict("existing_dict"));
-      });
-  exports.function({"_post_merge_categories", {param::dict("organized_files")}},
-                   [](const Arguments& args) {
-                     const Plan plan(args.dict("organized_files"), kForgivingFilePlan);
-                     post_merge_categories(plan);
-                     return plan.dict();
-                   });
-}
-
-void declare_file_system(Exports& exports) {
-  exports.function(
-      {"get_existing_categories", {param::text("output_dir")}},
-      [](const Arguments& args) { return get_existing_categories(args.text("output_dir")); });
-  exports.function({"get_file_info", {param::text("file_path")}},
-                   [](const Arguments& args) { return get_file_info(args.text("file_path")); });
-  exports.function({"remove_empty_directories", {param::text("directory")}},
-                   [](const Arguments& args) { remove_empty_directories(args.text("directory")); });
-}
-
 }  // namespace
 
 void declare_pipeline(Exports& exports) {
   exports.function({"process_single_file", single_file_parameters()}, call_single_file);
-  declare_category_names(exports);
-  declare_file_system(exports);
+  exports.function({"get_file_info", {param::text("file_path")}},
+                   [](const Arguments& args) { return get_file_info(args.text("file_path")); });
 }
 
 }  // namespace ai

@@ -5,6 +5,9 @@
 
 namespace ai {
 
+// The reason for skipping a path that is listed again.
+inline constexpr const char* kRepeatedFile = "文件已被处理";
+
 // What became of one file: a view of a dict that has `file_info` and, beside it, `classification`,
 // or `error`, or `skip` and `reason`.
 class FileResult {

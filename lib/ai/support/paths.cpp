@@ -1,13 +1,54 @@
 #include "support/paths.h"
 
 #include "support/error.h"
+#include "support/format.h"
+#include "support/regex.h"
 
 namespace ai::path {
 namespace {
 
+// Windows drops a name's trailing dots and blanks, so ".. " is as bad as "..".
+constexpr Regex kLeadsElsewhere{R"([/\\]|^.:|^\.\.[. ]*\Z)"};
+
+py::object os(const char* function) { return import_module("os").attr(function); }
+
+py::object shutil(const char* name) { return import_module("shutil").attr(name); }
+
 py::object pure_path(const Text& path) { return import_module("pathlib").attr("PurePath")(path); }
 
 py::object open() { return import_module("builtins").attr("open"); }
+
+bool holds(const char* test, const Text& path) { return truthy(os_path().attr(test)(path)); }
+
+bool is_link(const Text& path) { return holds("islink", path) || holds("isjunction", path); }
+
+Text resolved(const Text& path) { return os_path().attr("realpath")(path); }
+
+// Ends in a separator, so that "a/b" is no prefix of "a/bc".
+Text comparable(const Text& path) { return os_path().attr("normcase")(join(path, "")); }
+
+// The paths of the folders that really lie in `folder`; none when it cannot be read.
+std::vector<Text> real_subfolders(const Text& folder) {
+  std::vector<Text> paths;
+  catching(
+      PyExc_OSError,
+      [&] {
+        for (const Text& name : subfolder_names(folder)) {
+          if (Text path = join(folder, name); !is_link(path)) paths.push_back(path);
+        }
+      },
+      kIgnoreError);
+  return paths;
+}
+
+void refuse_own_inside(const char* verb, const Text& source, const Text& target) {
+  if (!leads_into(source, target)) return;
+  raise(shutil("Error"), fmt("Cannot {} a directory '{}' into itself '{}'.", verb, source, target));
+}
+
+bool crosses_volumes(const Error& error) {
+  return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
+}
 
 }  // namespace
 
@@ -26,17 +67,15 @@ Split split_extension(const Text& path) {
   return {pieces[0], pieces[1]};
 }
 
-bool exists(const Text& path) { return truthy(os_path().attr("exists")(path)); }
+bool exists(const Text& path) { return holds("exists", path); }
 
-bool is_folder(const Text& path) { return truthy(os_path().attr("isdir")(path)); }
+bool is_folder(const Text& path) { return holds("isdir", path); }
 
 Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
 
-void make_folders(const Text& path) {
-  import_module("os").attr("makedirs")(path, "exist_ok"_a = true);
-}
+void make_folders(const Text& path) { os("makedirs")(path, "exist_ok"_a = true); }
 
-void remove(const Text& path) { import_module("os").attr("remove")(path); }
+void remove(const Text& path) { os("remove")(path); }
 
 py::object open_binary(const Text& path) { return open()(path, "rb"); }
 
@@ -57,6 +96,73 @@ void write_text(const Text& path, const Text& text) {
 Text temporary(const Text& prefix, const Text& suffix) {
   const Text digits = import_module("secrets").attr("token_hex")(4);
   return join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+}
+
+std::vector<Text> subfolder_names(const Text& folder) {
+  std::vector<Text> names = texts(os("listdir")(folder));
+  std::erase_if(names, [&](const Text& name) { return !is_folder(join(folder, name)); });
+  return names;
+}
+
+// Not `os.walk`, which enters junctions.
+std::vector<Text> folders_innermost_first(const Text& root) {
+  std::vector<Text> folders;
+  for (std::vector<Text> unread{root}; !unread.empty();) {
+    const std::vector<Text> children = real_subfolders(unread.back());
+    unread.pop_back();
+    unread.insert(unread.end(), children.begin(), children.end());
+    folders.insert(folders.end(), children.rbegin(), children.rend());
+  }
+  std::ranges::reverse(folders);
+  return folders;
+}
+
+bool leads_elsewhere(const Text& name) { return kLeadsElsewhere.search(name).has_value(); }
+
+Text location(const Text& path) {
+  // Not through absolute(), which would cancel a link against the ".." that follows it.
+  const py::object pieces = import_from("pathlib", "PurePath")(path);
+  return join(resolved(Text::of(pieces.attr("parent"))), pieces.attr("name"));
+}
+
+bool same_place(const Text& one, const Text& other) {
+  return comparable(location(one)) == comparable(location(other));
+}
+
+bool leads_into(const Text& folder, const Text& path) {
+  return comparable(resolved(path)).starts_with(comparable(resolved(folder)));
+}
+
+Text free_path(const Text& wanted) {
+  Text candidate = wanted;
+  for (Int number = 1; holds("lexists", candidate); ++number) {
+    candidate = fmt("{}_{}", wanted, number);
+  }
+  return candidate;
+}
+
+void copy_folder(const Text& source, const Text& target) {
+  refuse_own_inside("copy", source, target);
+  // Followed, a link could lead round in a circle or into the growing copy.
+  shutil("copytree")(source, target, "symlinks"_a = true);
+}
+
+void move_folder(const Text& source, const Text& target) {
+  refuse_own_inside("move", source, target);
+  if (holds("islink", source) && !holds("isabs", os("readlink")(source))) {
+    // From its new place, a relative link would lead somewhere else.
+    os("symlink")(resolved(source), target, "target_is_directory"_a = true);
+    remove(source);
+    return;
+  }
+  // shutil.move answers every refused rename by copying and deleting. That would tear a folder
+  // apart when, as on Windows, the reason is a file in use.
+  catching(
+      PyExc_OSError, [&] { os("rename")(source, target); },
+      [&](const Error& error) {
+        if (!crosses_volumes(error)) error.raise();
+        shutil("move")(source, target);
+      });
 }
 
 }  // namespace ai::path

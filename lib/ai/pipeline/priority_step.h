@@ -2,7 +2,7 @@
 
 #include "llm/subject.h"
 #include "llm/thread_client.h"
-#include "organise/options.h"
+#include "pipeline/single_file.h"
 #include "support/error.h"
 
 namespace ai {
@@ -10,8 +10,10 @@ namespace ai {
 // Decides single files by the user's prompt, for all the threads of one priority run.
 class PriorityStep {
  public:
-  // `refined_info` is what the host made of the prompt, or None.
-  PriorityStep(const OrganiseOptions& options, py::object refined_info);
+  // `refined_info` is what the host made of the prompt, or None. A result below
+  // `confidence_threshold` counts as a failure.
+  PriorityStep(const ModelSettings& model, const FileOptions& each_file,
+               double confidence_threshold, py::object refined_info);
 
   // Loads the file if the prompt needs its content, and asks the host's priority classifier, at
   // most twice and under a hard time limit. A confidence below the threshold is a failure, and a

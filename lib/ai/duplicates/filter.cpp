@@ -1,9 +1,9 @@
-#include "consolidate/duplicates.h"
+#include "duplicates/filter.h"
 
 #include <unordered_map>
 
-#include "consolidate/content_hash.h"
 #include "core/log.h"
+#include "duplicates/content_hash.h"
 #include "support/error.h"
 #include "support/paths.h"
 

@@ -15,24 +15,6 @@ def test_existing_categories_are_the_folders_in_the_output_folder(tmp_path, log)
     assert log.at("error")[0].startswith("获取已有分类时出错: ")
 
 
-@pytest.mark.parametrize(
-    ("name", "stem", "suffix"),
-    [("Backup.tar.GZ", "Backup.tar", ".gz"), (".bashrc", ".bashrc", ""), ("name.", "name.", "")],
-)
-def test_file_info(name, stem, suffix, tmp_path):
-    file = tmp_path / name
-    with pytest.raises(FileNotFoundError):
-        ai.get_file_info(str(file))
-    file.write_bytes(b"123")
-    assert list(ai.get_file_info(str(file)).items()) == [
-        ("content", ""),
-        ("filetype", suffix),
-        ("filesize", 3),
-        ("ctime", file.stat().st_ctime),
-        ("filename", stem),
-    ]
-
-
 def test_empty_folders_are_removed_innermost_first_but_never_the_root(tmp_path, log):
     (tmp_path / "a/b/c").mkdir(parents=True)
     ai.remove_empty_directories(str(tmp_path))

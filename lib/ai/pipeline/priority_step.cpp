@@ -1,11 +1,10 @@
-#include "organise/priority_step.h"
+#include "pipeline/priority_step.h"
 
 #include "core/log.h"
 #include "llm/classifier.h"
 #include "llm/guarded.h"
 #include "loading/time_limit.h"
-#include "organise/clients.h"
-#include "organise/filing.h"
+#include "pipeline/clients.h"
 
 namespace ai {
 namespace {
@@ -23,11 +22,12 @@ py::object ask(const Subject& subject, const Client& client, const py::object& r
 
 }  // namespace
 
-PriorityStep::PriorityStep(const OrganiseOptions& options, py::object refined_info)
-    : options_(options.each_file),
-      confidence_threshold_(options.confidence_threshold),
+PriorityStep::PriorityStep(const ModelSettings& model, const FileOptions& each_file,
+                           double confidence_threshold, py::object refined_info)
+    : options_(each_file),
+      confidence_threshold_(confidence_threshold),
       refined_info_(std::move(refined_info)),
-      clients_(worker_clients(options.model)) {}
+      clients_(worker_clients(model)) {}
 
 FileResult PriorityStep::process(const FileEntry& entry) {
   entry.check();

@@ -1,4 +1,4 @@
-#include "pipeline/category_name.h"
+#include "consolidate/category_name.h"
 
 #include "core/log.h"
 #include "core/plan.h"

@@ -1,7 +1,7 @@
-#include "pipeline/name_merge.h"
+#include "consolidate/name_merge.h"
 
+#include "consolidate/category_name.h"
 #include "core/log.h"
-#include "pipeline/category_name.h"
 
 namespace ai {
 namespace {

@@ -1,4 +1,4 @@
-#include "organise/clients.h"
+#include "pipeline/clients.h"
 
 #include "core/log.h"
 

@@ -1,4 +1,4 @@
-#include "pipeline/synonyms.h"
+#include "consolidate/synonyms.h"
 
 namespace ai {
 namespace {

@@ -1,4 +1,4 @@
-#include "consolidate/content_hash.h"
+#include "duplicates/content_hash.h"
 
 #include "core/log.h"
 #include "support/error.h"
