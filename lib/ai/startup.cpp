@@ -1,25 +1,30 @@
 #include "startup.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 
 namespace ai {
 namespace {
 
+using globals::Global;
+
+// A package, bound under a name of its own.
 struct Package {
   const char* module;
-  const char* alias = module;
+  Global name;
 };
 
-void require(const Package& package) { set_global(package.alias, import_module(package.module)); }
+void require(const Package& package) { package.name.set(import_module(package.module)); }
 
-void require_from(const char* module, std::initializer_list<const char*> names) {
-  for (const char* name : names) set_global(name, import_from(module, name));
+// Names of `module`, each bound under its own name.
+void require_from(const char* module, std::initializer_list<Global> names) {
+  for (const Global& name : names) name.set(import_from(module, name.name()));
 }
 
 // Optional packages behind one feature flag, with the lines that report the outcome.
 struct Probe {
-  const char* flag;
+  Global flag;
   std::vector<Package> packages;
   const char* found = nullptr;
   const char* missing = nullptr;
@@ -28,29 +33,29 @@ struct Probe {
 
 void run(const Probe& probe) {
   const bool present = imports([&] { std::ranges::for_each(probe.packages, require); });
-  set_global(probe.flag, py::bool_(present));
+  probe.flag.set(py::bool_(present));
   if (present && probe.found != nullptr) log::info.write(probe.found);
   if (!present && probe.missing != nullptr) probe.missing_level.write(probe.missing);
 }
 
 void create_shared_state(Exports& exports) {
-  require_from("concurrent.futures", {"TimeoutError"});
-  set_global("_PIL_LOCK", make_lock());
-  set_global("_PYMUPDF_LOCK", make_lock());
-  exports.bind("_NoOpLock");
-  set_global("_LLM_GLOBAL_LOCK", global("_NoOpLock")());
-  set_global("_thread_local", import_from("threading", "local")());
+  require_from("concurrent.futures", {globals::kTimeoutError});
+  globals::kPilLock.set(make_lock());
+  globals::kPyMuPdfLock.set(make_lock());
+  exports.bind(globals::kNoOpLock.name());
+  globals::kLlmGlobalLock.set(globals::kNoOpLock.get()());
+  globals::kThreadLocal.set(import_from("threading", "local")());
   exports.bind("_debug_log_llm");
 }
 
 void import_crash_handler() {
-  const auto hooks = {"write_crash_log", "log_operation"};
+  const auto hooks = {globals::kWriteCrashLog, globals::kLogOperation};
   const bool present = imports([&] { require_from("lib.crash_handler", hooks); });
-  set_global("HAS_CRASH_HANDLER", py::bool_(present));
+  globals::kHasCrashHandler.set(py::bool_(present));
   if (present) return;
-  for (const char* hook : hooks) {
-    set_global(hook,
-               make_function({hook, {param::args(), param::kwargs()}}, [](const Arguments&) {}));
+  for (const Global& hook : hooks) {
+    hook.set(
+        make_function({hook.name(), {param::args(), param::kwargs()}}, [](const Arguments&) {}));
   }
 }
 
@@ -58,34 +63,38 @@ void import_crash_handler() {
 // a host that lacks its successor.
 void import_pdf_reader() {
   catching(
-      PyExc_ImportError, [] { require({"pypdf", "PyPDF2"}); },
+      PyExc_ImportError, [] { require({"pypdf", globals::kPdfReaderPackage}); },
       [](const Error& error) {
-        if (!imports([] { require({"PyPDF2"}); })) error.raise();
+        if (!imports([] { require({"PyPDF2", globals::kPdfReaderPackage}); })) error.raise();
       });
 }
 
 void import_document_packages() {
   import_pdf_reader();
-  require({"docx"});
-  require({"pptx"});
-  require_from("bs4", {"BeautifulSoup"});
-  require({"openpyxl"});
+  require({"docx", globals::kDocx});
+  require({"pptx", globals::kPptx});
+  require_from("bs4", {globals::kBeautifulSoup});
+  require({"openpyxl", globals::kOpenpyxl});
 
-  run({"HAS_PANDAS",
-       {{"pandas", "pd"}},
+  run({globals::kHasPandas,
+       {{"pandas", globals::kPandas}},
        "pandas 导入成功 - 支持高质量Excel文件处理",
        "pandas 未安装，Excel文件处理将使用基础方案"});
-  run({"HAS_DOCX2TXT",
-       {{"docx2txt"}},
+  run({globals::kHasDocx2txt,
+       {{"docx2txt", globals::kDocx2txt}},
        "docx2txt 导入成功 - 支持跨平台DOC文件处理",
        "docx2txt 未安装，DOC文件处理能力受限"});
-  run({"HAS_XLRD",
-       {{"xlrd"}},
+  run({globals::kHasXlrd,
+       {{"xlrd", globals::kXlrd}},
        "xlrd 导入成功 - 支持旧版XLS文件处理",
        "xlrd 未安装，旧版XLS文件处理能力受限"});
-  run({"HAS_EXTRACT_MSG", {{"extract_msg"}}, "extract-msg 导入成功 - 支持Outlook MSG文件处理"});
-  run({"HAS_ODFPY", {{"odfpy"}}, "odfpy 导入成功 - 支持OpenDocument格式"});
-  run({"HAS_CALAMINE", {{"python_calamine"}}, "python-calamine 导入成功 - 高性能Excel处理"});
+  run({globals::kHasExtractMsg,
+       {{"extract_msg", globals::kExtractMsg}},
+       "extract-msg 导入成功 - 支持Outlook MSG文件处理"});
+  run({globals::kHasOdfpy, {{"odfpy", globals::kOdfpy}}, "odfpy 导入成功 - 支持OpenDocument格式"});
+  run({globals::kHasCalamine,
+       {{"python_calamine", globals::kCalamine}},
+       "python-calamine 导入成功 - 高性能Excel处理"});
 }
 
 bool finds_antiword() {
@@ -99,36 +108,37 @@ bool finds_antiword() {
 }
 
 void import_model_and_image_packages() {
-  require_from("langchain_openai", {"ChatOpenAI"});
-  require_from("langchain_core.prompts", {"ChatPromptTemplate"});
-  require_from("langchain_core.output_parsers", {"PydanticOutputParser"});
-  require_from("pydantic", {"BaseModel", "Field"});
-  require_from("langchain_core.documents", {"Document"});
-  require_from("langchain_core.messages", {"SystemMessage", "HumanMessage"});
-  require_from("PIL", {"Image", "ImageEnhance", "ImageFilter"});
-  run({"HAS_PYTESSERACT", {{"pytesseract"}}});
-  require({"requests"});
-  run({"HAS_OPENCV",
-       {{"cv2"}, {"numpy", "np"}},
+  require_from("langchain_openai", {globals::kChatOpenAI});
+  require_from("langchain_core.prompts", {globals::kChatPromptTemplate});
+  require_from("langchain_core.output_parsers", {globals::kPydanticOutputParser});
+  require_from("pydantic", {globals::kBaseModel, globals::kField});
+  require_from("langchain_core.documents", {globals::kDocument});
+  require_from("langchain_core.messages", {globals::kSystemMessage, globals::kHumanMessage});
+  require_from("PIL", {globals::kImage, globals::kImageEnhance, globals::kImageFilter});
+  run({globals::kHasPytesseract, {{"pytesseract", globals::kPytesseract}}});
+  require({"requests", globals::kRequests});
+  run({globals::kHasOpenCv,
+       {{"cv2", globals::kCv2}, {"numpy", globals::kNumpy}},
        "OpenCV 导入成功 - 支持高级图片预处理",
        "OpenCV 未安装，将使用基础图片处理功能",
        log::info});
-  require_from("langchain_community.llms", {"Ollama"});
-  require_from("langchain_core.callbacks", {"CallbackManager", "StreamingStdOutCallbackHandler"});
+  require_from("langchain_community.llms", {globals::kOllama});
+  require_from("langchain_core.callbacks",
+               {globals::kCallbackManager, globals::kStreamingStdOutCallbackHandler});
 }
 
 }  // namespace
 
 void start_up(Exports& exports) {
-  require_from("logger", {"logger", "OperationTimer"});
+  require_from("logger", {globals::kLogger, globals::kOperationTimer});
   create_shared_state(exports);
   import_crash_handler();
   import_document_packages();
-  set_global("HAS_WIN32COM", py::none());
+  globals::kHasWin32Com.set(py::none());
   exports.bind("_check_win32com");
-  set_global("HAS_ANTIWORD", py::bool_(finds_antiword()));
+  globals::kHasAntiword.set(py::bool_(finds_antiword()));
   import_model_and_image_packages();
-  set_global("processed_count", py::int_(0));
+  globals::kProcessedCount.set(py::int_(0));
 }
 
 }  // namespace ai

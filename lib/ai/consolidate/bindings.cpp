@@ -10,6 +10,7 @@
 #include "consolidate/similarity.h"
 #include "consolidate/spelling.h"
 #include "consolidate/synonyms.h"
+#include "core/globals.h"
 
 namespace ai {
 namespace {
@@ -48,7 +49,7 @@ Int distance_between(const py::object& first, const py::object& second) {
 
 void declare_similarity(Exports& exports) {
   const Parameters names{param::text("cat1"), param::text("cat2")};
-  exports.value(kSimilarityCache, [] { return py::dict(); });
+  exports.value(globals::kSimilarityCache.name(), [] { return py::dict(); });
   exports.function({"levenshtein_distance", {param::any("s1"), param::any("s2")}},
                    [](const Arguments& args) { return distance_between(args["s1"], args["s2"]); });
   exports.function({"are_categories_similar_simple", names}, [](const Arguments& args) {
@@ -115,7 +116,7 @@ void declare_aggregation(Exports& exports) {
 }
 
 void declare_category_names(Exports& exports) {
-  exports.value("_FILE_TYPE_SYNONYMS", make_file_type_synonyms);
+  exports.value(globals::kFileTypeSynonyms.name(), make_file_type_synonyms);
   exports.function({"_extract_category_core", {param::text("name")}},
                    [](const Arguments& args) { return CategoryName(args.text("name")).core(); });
   exports.function({"_get_synonym_group", {param::text("name")}}, [](const Arguments& args) {

@@ -1,5 +1,6 @@
 #include "consolidate/category_name.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/plan.h"
 
@@ -24,7 +25,7 @@ Text core_of(Text name) {
 }
 
 py::object synonym_group_of(const Text& lower, const Text& core) {
-  for (py::set group : elements(global("_FILE_TYPE_SYNONYMS"))) {
+  for (py::set group : elements(globals::kFileTypeSynonyms.get())) {
     if (group.contains(lower) || group.contains(core)) return group;
   }
   return py::none();

@@ -2,6 +2,7 @@
 
 #include "consolidate/prompts.h"
 #include "consolidate/spelling.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "llm/chat_prompt.h"
 #include "llm/reply.h"
@@ -50,7 +51,7 @@ bool are_categories_similar(const Text& first, const Text& second, const Client&
 
   const auto [low, high] = std::minmax({first.lower(), second.lower()});
   const py::tuple key = py::make_tuple(low, high);
-  const py::dict cache = global(kSimilarityCache);
+  const py::dict cache = globals::kSimilarityCache.get();
   if (cache.contains(key)) return to_float(cache[key]) >= threshold;
 
   if (low.contains(high) || high.contains(low)) {

@@ -1,5 +1,6 @@
 #include "core/bindings.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/models.h"
 #include "core/office_probe.h"
@@ -40,13 +41,13 @@ void declare_core(Exports& exports) {
   exports.value("ImageRecognitionMethod",
                 [] { return literal_type("tesseract", "llava", "both", "kimi", "deepseek"); });
   exports.value("LLMType", [] { return literal_type("openai", "ollama"); });
-  exports.value("FileLoadTimeoutException", [] {
+  exports.value(globals::kFileLoadTimeoutException.name(), [] {
     return make_class("FileLoadTimeoutException", "文件加载超时异常", {}, PyExc_Exception);
   });
-  exports.value("FileClassification", make_file_classification_model);
-  exports.value("FolderClassification", make_folder_classification_model);
-  exports.value("WatchdogTimer", make_watchdog_class);
-  exports.value("_NoOpLock", make_no_op_lock_class);
+  exports.value(globals::kFileClassification.name(), make_file_classification_model);
+  exports.value(globals::kFolderClassification.name(), make_folder_classification_model);
+  exports.value(globals::kWatchdogTimer.name(), make_watchdog_class);
+  exports.value(globals::kNoOpLock.name(), make_no_op_lock_class);
 
   exports.function({"_debug_log_llm", {param::text("msg")}, "LLM 调试日志"},
                    [](const Arguments& args) { log::llm_trace(args.text("msg")); });

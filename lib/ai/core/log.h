@@ -2,6 +2,7 @@
 // Never pass a key: write presence(...) instead.
 #pragma once
 
+#include "core/globals.h"
 #include "support/format.h"
 #include "support/globals.h"
 #include "support/regex.h"
@@ -19,7 +20,7 @@ class Level {
     write(fmt(pattern, values...));
   }
 
-  void write(const Text& line) const { global("logger").attr(method_)(line); }
+  void write(const Text& line) const { globals::kLogger.get().attr(method_)(line); }
 
  private:
   const char* method_;

@@ -1,5 +1,6 @@
 #include "core/models.h"
 
+#include "core/globals.h"
 #include "support/globals.h"
 
 namespace ai {
@@ -8,10 +9,11 @@ namespace {
 // The classes have no documentation text, because structured output would send it to the model.
 py::object make_model(const char* name, const char* category, const char* subcategory) {
   const auto field = [](const py::object& example, const char* description) {
-    return py::make_tuple(py::type::of(example), global("Field")("description"_a = description));
+    return py::make_tuple(py::type::of(example),
+                          globals::kField.get()("description"_a = description));
   };
   return import_from("pydantic", "create_model")(
-      name, "__base__"_a = global("BaseModel"), "__module__"_a = global("__name__"),
+      name, "__base__"_a = globals::kBaseModel.get(), "__module__"_a = module_name(),
       "category"_a = field(py::str(), category), "subcategory"_a = field(py::str(), subcategory),
       "confidence"_a = field(py::float_(), "分类的置信度，范围在0到1之间"));
 }

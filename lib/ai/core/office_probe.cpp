@@ -1,19 +1,20 @@
 #include "core/office_probe.h"
 
+#include "core/globals.h"
 #include "support/error.h"
 #include "support/globals.h"
 
 namespace ai {
 
 bool has_office_automation() {
-  if (global("HAS_WIN32COM").is_none()) {
+  if (globals::kHasWin32Com.get().is_none()) {
     const bool present = imports([] {
       import_module("win32com.client");
       import_module("pythoncom");
     });
-    set_global("HAS_WIN32COM", py::bool_(present));
+    globals::kHasWin32Com.set(py::bool_(present));
   }
-  return global_flag("HAS_WIN32COM");
+  return globals::kHasWin32Com.is_set();
 }
 
 }  // namespace ai

@@ -1,5 +1,6 @@
 #include "core/watchdog.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/function.h"
@@ -66,7 +67,7 @@ py::object make_watchdog_class() {
 void under_watchdog(double seconds, std::function<void()> on_expiry,
                     const std::function<void()>& work) {
   const py::object watchdog =
-      global("WatchdogTimer")(seconds, make_callable("on_expiry", std::move(on_expiry)));
+      globals::kWatchdogTimer.get()(seconds, make_callable("on_expiry", std::move(on_expiry)));
   finally(
       [&] {
         watchdog.attr("start")();

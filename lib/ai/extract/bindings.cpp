@@ -1,5 +1,6 @@
 #include "extract/bindings.h"
 
+#include "core/globals.h"
 #include "extract/extractors.h"
 #include "extract/html_text.h"
 #include "extract/office_session.h"
@@ -48,7 +49,7 @@ void declare_extract(Exports& exports) {
   declare("extract_ppt_content", extract_ppt, presentation, with_fallback);
   declare("extract_epub_content", extract_epub);
   declare("extract_mobi_content", extract_mobi);
-  exports.value("_HTMLTextExtractor", make_html_text_extractor_class);
+  exports.value(globals::kHtmlTextExtractor.name(), make_html_text_extractor_class);
   exports.function({"_strip_html_tags", {param::text("html_content")}}, [](const Arguments& args) {
     return strip_html_tags(args.text("html_content"));
   });

@@ -1,4 +1,5 @@
 // Excel workbooks of both generations: the first rows of the first sheets, under their names.
+#include "core/globals.h"
 #include "extract/advice.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
@@ -75,8 +76,8 @@ Text row_line(const std::vector<Text>& cells) {
 }
 
 std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::object& name) {
-  const py::object table =
-      global("pd").attr("read_excel")(workbook, "sheet_name"_a = name, "nrows"_a = kMaxRows);
+  const py::object table = globals::kPandas.get().attr("read_excel")(
+      workbook, "sheet_name"_a = name, "nrows"_a = kMaxRows);
   if (truthy(table.attr("empty"))) return std::nullopt;
   // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
   const py::object cells =
@@ -85,10 +86,10 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
 }
 
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
-  if (!global_flag("HAS_PANDAS")) return std::nullopt;
+  if (!globals::kHasPandas.is_set()) return std::nullopt;
   return try_method(generation.pandas_failure, [&] {
     require_finite_sector_chain(path);
-    const py::object workbook = global("pd").attr("ExcelFile")(path);
+    const py::object workbook = globals::kPandas.get().attr("ExcelFile")(path);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
@@ -109,8 +110,8 @@ Text render_openpyxl_sheet(const py::object& workbook, const py::object& name) {
 
 Found read_with_openpyxl(const Text& path, Int max_chars) {
   const auto read = [&](const py::object& file) {
-    const py::object workbook =
-        global("openpyxl").attr("load_workbook")(file, "read_only"_a = true, "data_only"_a = true);
+    const py::object workbook = globals::kOpenpyxl.get().attr("load_workbook")(
+        file, "read_only"_a = true, "data_only"_a = true);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheetnames"), std::bind_front(render_openpyxl_sheet, workbook),
@@ -125,7 +126,7 @@ Found read_with_openpyxl(const Text& path, Int max_chars) {
 
 // A date is stored as a number of days. One that is no valid date stays a number.
 Text xlrd_cell_text(const py::object& workbook, const py::object& sheet, Int row, Int column) {
-  const py::object xlrd = global("xlrd");
+  const py::object xlrd = globals::kXlrd.get();
   const py::object value = sheet.attr("cell_value")(row, column);
   if (!sheet.attr("cell_type")(row, column).equal(xlrd.attr("XL_CELL_DATE"))) {
     return cell_text(value);
@@ -155,10 +156,10 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
 }
 
 Found read_with_xlrd(const Text& path, Int max_chars) {
-  if (!global_flag("HAS_XLRD")) return std::nullopt;
+  if (!globals::kHasXlrd.is_set()) return std::nullopt;
   return try_method("xlrd处理XLS失败: {}", [&] {
     require_finite_sector_chain(path);
-    const py::object workbook = global("xlrd").attr("open_workbook")(path);
+    const py::object workbook = globals::kXlrd.get().attr("open_workbook")(path);
     const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
     const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
                                       logged_as("xlrd处理工作表 {} 失败: {}"));

@@ -1,5 +1,6 @@
 #include "extract/html_text.h"
 
+#include "core/globals.h"
 #include "support/function.h"
 #include "support/globals.h"
 
@@ -60,7 +61,7 @@ py::object make_html_text_extractor_class() {
 }
 
 Text strip_html_tags(const Text& html) {
-  const py::object extractor = global("_HTMLTextExtractor")();
+  const py::object extractor = globals::kHtmlTextExtractor.get()();
   extractor.attr("feed")(html);
   return extractor.attr("get_text")();
 }

@@ -1,5 +1,6 @@
 #include "extract/office_session.h"
 
+#include "core/globals.h"
 #include "core/office_probe.h"
 
 namespace ai {
@@ -7,14 +8,13 @@ namespace {
 
 constexpr int kDisableMacros = 3;  // msoAutomationSecurityForceDisable
 
-constexpr const char* kPowerPointLock = "_POWERPOINT_LOCK";
 constexpr double kPowerPointWaitSeconds = 30;
 
 // All threads drive the same PowerPoint. Left to themselves, one would switch macros back on, or
 // quit, just as another opens its file. The wait has a limit because a dialogue, such as the
 // question for a password, can hold the other thread for good.
 void alone_with_powerpoint(const std::function<void()>& action) {
-  const py::object lock = global(kPowerPointLock);
+  const py::object lock = globals::kPowerPointLock.get();
   const bool acquired = truthy(lock.attr("acquire")("timeout"_a = kPowerPointWaitSeconds));
   if (!acquired) {
     raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
@@ -47,7 +47,7 @@ std::optional<Blocks> OfficeSession::read(OfficeProgram program, const Text& pat
   return blocks;
 }
 
-void OfficeSession::create_lock() { set_global(kPowerPointLock, make_lock()); }
+void OfficeSession::create_lock() { globals::kPowerPointLock.set(make_lock()); }
 
 // An error is logged at once and not kept: its traceback holds automation objects, and none of
 // those may outlive COM.

@@ -1,4 +1,5 @@
 // PowerPoint presentations of both generations: the texts of the first slides, under their numbers.
+#include "core/globals.h"
 #include "extract/advice.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
@@ -57,7 +58,7 @@ SlideTexts texts_and_tables(py::handle slide) {
 Found read_with_python_pptx(const Text& path, Int max_chars) {
   return try_method("python-pptx处理失败: {}", [&] {
     const double megabytes = static_cast<double>(path::size(path)) / kMegabyte;
-    const py::object all = global("pptx").attr("Presentation")(path).attr("slides");
+    const py::object all = globals::kPptx.get().attr("Presentation")(path).attr("slides");
     const Int total = length(all);
     const Int count =
         std::min(total, megabytes > kLargeFileMegabytes ? kMaxSlidesOfLargeFile : kMaxSlides);

@@ -1,5 +1,6 @@
 #include "extract/sector_chain.h"
 
+#include "core/globals.h"
 #include "support/error.h"
 #include "support/globals.h"
 #include "support/paths.h"
@@ -20,7 +21,7 @@ bool runs_in_a_circle(const py::list& next, Int sector) {
 }  // namespace
 
 void require_finite_sector_chain(const Text& path) {
-  if (!global_flag("HAS_XLRD")) return;
+  if (!globals::kHasXlrd.is_set()) return;
   const py::object compdoc = import_module("xlrd.compdoc");
   const py::object signature = compdoc.attr("SIGNATURE");
   if (!path::read_bytes(path, length(signature)).equal(signature)) return;

@@ -1,4 +1,5 @@
 // Word documents of both generations.
+#include "core/globals.h"
 #include "extract/advice.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
@@ -42,7 +43,7 @@ std::vector<Text> body_lines(const py::object& document, Int max_chars) {
 
 Found read_with_python_docx(const Text& path, Int max_chars) {
   return try_method("python-docx处理失败: {}", [&] {
-    const py::object document = global("docx").attr("Document")(path);
+    const py::object document = globals::kDocx.get().attr("Document")(path);
     const Text text = Text("\n").join(body_lines(document, max_chars)).first(max_chars);
     return unless_blank(text, "python-docx", text.size());
   });
@@ -51,9 +52,9 @@ Found read_with_python_docx(const Text& path, Int max_chars) {
 Text text_or_empty(const py::object& value) { return Text::or_none(value).value_or(""); }
 
 Found read_with_docx2txt(const Text& path, Int max_chars, FailureLine failure) {
-  if (!global_flag("HAS_DOCX2TXT")) return std::nullopt;
+  if (!globals::kHasDocx2txt.is_set()) return std::nullopt;
   return try_method(failure, [&] {
-    const Text text = text_or_empty(global("docx2txt").attr("process")(path));
+    const Text text = text_or_empty(globals::kDocx2txt.get().attr("process")(path));
     return unless_blank(text, "docx2txt", max_chars);
   });
 }

@@ -1,5 +1,6 @@
 #include "folders/classifier.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/time_limit.h"
 #include "folders/prompts.h"
@@ -43,7 +44,7 @@ Text system_prompt(const Folder& folder, const FolderCriteria& criteria, Languag
 std::optional<Classification> ask_for_record(const Client& client, const py::list& messages) {
   const auto ask = [&]() -> std::optional<Classification> {
     const py::object structured =
-        client.object().attr("with_structured_output")(global("FolderClassification"));
+        client.object().attr("with_structured_output")(globals::kFolderClassification.get());
     const py::object record =
         retry_on_rate_limit([&] { return structured.attr("invoke")(messages); });
     const bool usable = truthy(record) && find_attribute(record, "category") &&
@@ -70,8 +71,8 @@ Classification classify_folder(const Folder& folder, const FolderCriteria& crite
                        prompts::kFolderRequestTail.in(language);
   const auto classify = [&] {
     py::list messages;
-    messages.append(global("SystemMessage")("content"_a = without_surrogates(system)));
-    messages.append(global("HumanMessage")("content"_a = without_surrogates(request)));
+    messages.append(globals::kSystemMessage.get()("content"_a = without_surrogates(system)));
+    messages.append(globals::kHumanMessage.get()("content"_a = without_surrogates(request)));
     if (auto record = ask_for_record(client, messages)) return *record;
     return read_folder_classification(client.ask(messages).strip(), other, folder.name);
   };

@@ -1,5 +1,6 @@
 #include "llm/chat_prompt.h"
 
+#include "core/globals.h"
 #include "llm/reply.h"
 #include "llm/retry.h"
 #include "support/format.h"
@@ -53,9 +54,8 @@ py::dict sendable(const py::dict& fields) {
 }  // namespace
 
 ChatPrompt::ChatPrompt(const Text& system, const Text& user)
-    : template_(global("ChatPromptTemplate")
-                    .attr("from_messages")(
-                        py::make_tuple(message("system", system), message("user", user)))) {}
+    : template_(globals::kChatPromptTemplate.get().attr("from_messages")(
+          py::make_tuple(message("system", system), message("user", user)))) {}
 
 py::object ChatPrompt::send(const Client& client, const py::dict& fields) const {
   return (template_ | client.object()).attr("invoke")(sendable(fields));

@@ -1,5 +1,6 @@
 #include "llm/classifier.h"
 
+#include "core/globals.h"
 #include "core/host.h"
 #include "core/log.h"
 #include "llm/chat_prompt.h"
@@ -61,8 +62,8 @@ class Inquiry {
         language_(subject.language.or_chinese()),
         text_(analysed_text(subject)),
         prompt_(system_prompt(subject, language_), prompts::kClassifierRequest.in(language_)),
-        parser_(
-            global("PydanticOutputParser")("pydantic_object"_a = global("FileClassification"))) {}
+        parser_(globals::kPydanticOutputParser.get()("pydantic_object"_a =
+                                                         globals::kFileClassification.get())) {}
 
   std::optional<Classification> ask_chat_model() const {
     const py::object& client = client_.object();

@@ -1,5 +1,6 @@
 #include "llm/client.h"
 
+#include "core/globals.h"
 #include "core/host.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -33,11 +34,11 @@ ClientKind kind_of(const py::object& name) {
 
 Client create_ollama_client(const ModelSettings& model) {
   log::info("使用Ollama本地模型");
-  const py::object printer = global("StreamingStdOutCallbackHandler")();
-  return Client(global("Ollama")("model"_a = model.model_name, "temperature"_a = model.temperature,
-                                 "base_url"_a = settings::ollama_url(),
-                                 "timeout"_a = kOllamaSilenceSeconds,
-                                 "callbacks"_a = global("CallbackManager")(std::array{printer})));
+  const py::object printer = globals::kStreamingStdOutCallbackHandler.get()();
+  return Client(globals::kOllama.get()(
+      "model"_a = model.model_name, "temperature"_a = model.temperature,
+      "base_url"_a = settings::ollama_url(), "timeout"_a = kOllamaSilenceSeconds,
+      "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
 }
 
 Client create_builtin_client(double temperature) {
@@ -137,10 +138,10 @@ Client create_chat_client(const ModelSettings& settings) {
   // ChatOpenAI overrides its HTTP client's time-outs, with none unless it is given its own.
   const py::tuple limits =
       py::make_tuple(kConnectSeconds, kReadSeconds, kWriteSeconds, kPoolSeconds);
-  return Client(global("ChatOpenAI")("model_name"_a = settings.model_name,
-                                     "temperature"_a = settings.temperature, "api_key"_a = key,
-                                     "http_client"_a = create_http_client(), "timeout"_a = limits,
-                                     "max_retries"_a = 1, **endpoint));
+  return Client(globals::kChatOpenAI.get()(
+      "model_name"_a = settings.model_name, "temperature"_a = settings.temperature,
+      "api_key"_a = key, "http_client"_a = create_http_client(), "timeout"_a = limits,
+      "max_retries"_a = 1, **endpoint));
 }
 
 py::object create_http_client() {

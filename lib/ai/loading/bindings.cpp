@@ -1,5 +1,6 @@
 #include "loading/bindings.h"
 
+#include "core/globals.h"
 #include "loading/metadata.h"
 #include "loading/time_limit.h"
 #include "support/globals.h"
@@ -22,7 +23,7 @@ LoadOptions options_with_budget(const Arguments& args) {
 
 py::list as_documents(const std::optional<Text>& text) {
   py::list documents;
-  if (text) documents.append(global("Document")("page_content"_a = *text));
+  if (text) documents.append(globals::kDocument.get()("page_content"_a = *text));
   return documents;
 }
 

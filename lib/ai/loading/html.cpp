@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "core/log.h"
 #include "loading/readers.h"
 #include "loading/substitutes.h"
@@ -7,7 +8,7 @@ namespace ai {
 namespace {
 
 Text visible_text(const Text& markup) {
-  const py::object soup = global("BeautifulSoup")(markup, "html.parser");
+  const py::object soup = globals::kBeautifulSoup.get()(markup, "html.parser");
   for (const py::handle element : soup(std::array{"script", "style"})) element.attr("extract")();
   return soup.attr("get_text")();
 }

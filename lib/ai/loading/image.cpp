@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "core/log.h"
 #include "loading/ocr_optimizer.h"
 #include "loading/readers.h"
@@ -44,8 +45,8 @@ struct ImageFacts {
 
 // From the picture's header: no pixel is decoded, so the lock is held briefly.
 ImageFacts read_facts(const Text& image_path) {
-  const LockGuard guard(global("_PIL_LOCK"));
-  const py::object image = global("Image").attr("open")(image_path);
+  const LockGuard guard(globals::kPilLock.get());
+  const py::object image = globals::kImage.get().attr("open")(image_path);
   return finally(
       [&] {
         const auto [width, height] = unpack<2>(image.attr("size"));

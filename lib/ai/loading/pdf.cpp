@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "core/log.h"
 #include "loading/metadata.h"
 #include "loading/readers.h"
@@ -12,7 +13,7 @@ constexpr Int kMaxPages = 5;
 constexpr Int kScantLength = 50;  // A text layer must be longer to count.
 
 py::object pages_of(const Source& source) {
-  return global("PyPDF2").attr("PdfReader")(source.path).attr("pages");
+  return globals::kPdfReaderPackage.get().attr("PdfReader")(source.path).attr("pages");
 }
 
 Text text_of_first_pages(const Source& source) {

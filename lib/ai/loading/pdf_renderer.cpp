@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/globals.h"
 #include "support/error.h"
 #include "support/globals.h"
 #include "support/paths.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr double kScale = 1.5;
 constexpr double kMaxPixels = 32e6;  // An A0 poster has 18 million.
 
-LockGuard lock_library() { return LockGuard(global("_PYMUPDF_LOCK")); }
+LockGuard lock_library() { return LockGuard(globals::kPyMuPdfLock.get()); }
 
 // PyMuPDF refuses a path that is no valid Unicode, so such a file is handed over in memory.
 py::dict open_arguments(const Text& path) {

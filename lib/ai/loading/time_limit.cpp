@@ -1,5 +1,6 @@
 #include "loading/time_limit.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/time_limit.h"
 #include "loading/metadata.h"
@@ -108,7 +109,7 @@ std::optional<Text> load_document_with_timeout(const Text& file_path, const Load
               stopwatch.seconds(), text ? text->size() : 0);
     return text;
   }
-  raise(global("FileLoadTimeoutException"), "文件加载超时：" + file_path);
+  raise(globals::kFileLoadTimeoutException.get(), "文件加载超时：" + file_path);
 }
 
 }  // namespace ai

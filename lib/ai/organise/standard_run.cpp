@@ -1,5 +1,6 @@
 #include "organise/standard_run.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "duplicates/filter.h"
 #include "organise/completion.h"
@@ -40,9 +41,9 @@ std::vector<FileEntry> entries_to_organise(const py::list& files, const Organise
 }
 
 void use_tesseract_at(const std::optional<Text>& program) {
-  if (!has_text(program) || !global_flag("HAS_PYTESSERACT")) return;
+  if (!has_text(program) || !globals::kHasPytesseract.is_set()) return;
   log::info("存在tesseract_path {}", program);
-  global("pytesseract").attr("pytesseract").attr("tesseract_cmd") = *program;
+  globals::kPytesseract.get().attr("pytesseract").attr("tesseract_cmd") = *program;
 }
 
 FileOptions file_options(const OrganiseOptions& options) {

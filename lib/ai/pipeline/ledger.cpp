@@ -1,18 +1,14 @@
 #include "pipeline/ledger.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/progress.h"
 
 namespace ai {
-namespace {
 
-constexpr const char* kCounter = "processed_count";
+Int processed_count() { return to_int(globals::kProcessedCount.get()); }
 
-}  // namespace
-
-Int processed_count() { return to_int(global(kCounter)); }
-
-void reset_processed_count() { set_global(kCounter, py::int_(0)); }
+void reset_processed_count() { globals::kProcessedCount.set(py::int_(0)); }
 
 bool Ledger::is_classified(const Text& path) const {
   const LockGuard guard(lock);
@@ -27,7 +23,7 @@ void Ledger::mark_classified(const Text& path) {
 void Ledger::count_file(ProgressLine line) const {
   const LockGuard guard(lock);
   const Int count = processed_count() + 1;
-  set_global(kCounter, py::int_(count));
+  globals::kProcessedCount.set(py::int_(count));
   guard_progress([&] {
     if (!truthy(progress_callback) || total_files <= 0) return;
     progress_callback(count);

@@ -1,5 +1,6 @@
 #include "pipeline/single_file.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/watchdog.h"
 #include "llm/classifier.h"
@@ -102,7 +103,7 @@ class Journey {
           return unless_named("无法加载文件内容且未启用文件名参考");
         },
         [&](const Error& error) -> Obstacle {
-          if (error.is(global("FileLoadTimeoutException"))) {
+          if (error.is(globals::kFileLoadTimeoutException.get())) {
             log::error("文件 {} 加载超时: {}", name_, error);
             return fmt("文件加载超时：{}", error);
           }

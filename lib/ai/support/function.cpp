@@ -55,7 +55,7 @@ PyObject* describe(PyObject* self, void* /*closure*/) {
   });
 }
 
-Text module_of(const Signature& /*signature*/) { return global("__name__"); }
+Text module_of(const Signature& /*signature*/) { return module_name(); }
 
 PyTypeObject* function_type() {
   static std::array<PyGetSetDef, 6> attributes{{
@@ -96,7 +96,7 @@ py::object make_closure(Signature signature, py::object captured, ClosureBody bo
 
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base) {
-  const py::dict members("__module__"_a = global("__name__"), "__doc__"_a = doc);
+  const py::dict members("__module__"_a = module_name(), "__doc__"_a = doc);
   for (const py::object& method : methods) members[method.attr("__name__")] = method;
   return py::type::of(base)(name, py::make_tuple(base), members);
 }

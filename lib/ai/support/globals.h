@@ -14,6 +14,9 @@ py::object global(const char* name);
 
 void set_global(const char* name, const py::object& value);
 
+// The module's `__name__`, which its functions and classes give as their module.
+inline py::object module_name() { return global("__name__"); }
+
 // The truth of a global such as "HAS_PANDAS".
 inline bool global_flag(const char* name) { return truthy(global(name)); }
 

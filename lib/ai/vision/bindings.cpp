@@ -1,5 +1,6 @@
 #include "vision/bindings.h"
 
+#include "core/globals.h"
 #include "vision/base64.h"
 #include "vision/compression.h"
 #include "vision/compression_child.h"
@@ -71,8 +72,8 @@ void declare_compression(Exports& exports) {
 }
 
 void declare_crash_markers(Exports& exports) {
-  exports.value("_PIL_CRASH_SENTINEL_DIR", default_crash_marker_folder);
-  exports.value("_PIL_CRASH_DETECTED", [] { return py::bool_(false); });
+  exports.value(globals::kCrashMarkerFolder.name(), default_crash_marker_folder);
+  exports.value(globals::kCrashDetected.name(), [] { return py::bool_(false); });
   exports.function({"_check_pil_crash_history"},
                    [](const Arguments&) { check_pil_crash_history(); });
   exports.function({"_set_pil_sentinel"}, [](const Arguments&) { set_pil_sentinel(); });

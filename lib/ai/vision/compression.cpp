@@ -1,5 +1,6 @@
 #include "vision/compression.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -32,7 +33,7 @@ class Compression {
 
   py::bytes run_under_lock() const {
     progress("等待 PIL 锁...");
-    const LockGuard lock(global("_PIL_LOCK"));
+    const LockGuard lock(globals::kPilLock.get());
     progress("获得 PIL 锁, 开始 Image.open()");
     const py::object image = pillow_.attr("open")(path_);
     return finally(
@@ -108,7 +109,7 @@ class Compression {
               1 - after / before);
   }
 
-  py::object pillow_ = global("Image");
+  py::object pillow_ = globals::kImage.get();
   Text path_;
   Text name_;
   JpegLimits limits_;
@@ -123,7 +124,7 @@ py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits) {
     log::warning.write(last_warning);
     return path::read_bytes(image_path);
   };
-  if (global_flag("_PIL_CRASH_DETECTED")) {
+  if (globals::kCrashDetected.is_set()) {
     log::info("🗜️ [compress] {}: 使用子进程安全模式 (之前检测到 PIL 崩溃)", name);
     return by_child_or_unchanged(fmt("⚠️ [compress] {}: 子进程也失败，使用原始图片", name));
   }

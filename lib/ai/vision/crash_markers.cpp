@@ -1,5 +1,6 @@
 #include "vision/crash_markers.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -7,7 +8,7 @@
 namespace ai {
 namespace {
 
-Text marker_folder() { return global("_PIL_CRASH_SENTINEL_DIR"); }
+Text marker_folder() { return globals::kCrashMarkerFolder.get(); }
 Text sentinel_path() { return path::join(marker_folder(), ".pil_compress_active"); }
 Text crash_marker_path() { return path::join(marker_folder(), ".pil_crash_detected"); }
 
@@ -25,15 +26,15 @@ void write_sentinel() {
 }  // namespace
 
 Text default_crash_marker_folder() {
-  return path::join(path::parent(path::parent(path::absolute(global("__file__")))), "logs");
+  return path::join(path::parent(path::parent(path::absolute(globals::kModuleFile.get()))), "logs");
 }
 
 void check_pil_crash_history() {
   if (path::exists(crash_marker_path())) {
-    set_global("_PIL_CRASH_DETECTED", py::bool_(true));
+    globals::kCrashDetected.set(py::bool_(true));
     log::warning("⚠️ [compress] 检测到之前 PIL 图片压缩崩溃记录，将使用子进程安全模式");
   } else if (path::exists(sentinel_path())) {
-    set_global("_PIL_CRASH_DETECTED", py::bool_(true));
+    globals::kCrashDetected.set(py::bool_(true));
     log::warning("⚠️ [compress] 发现未清理的 PIL 哨兵文件（上次可能崩溃），切换为子进程安全模式");
     attempt(write_crash_marker, kIgnoreError);
     clear_pil_sentinel();

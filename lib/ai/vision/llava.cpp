@@ -1,5 +1,6 @@
 #include "vision/llava.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "support/error.h"
@@ -16,10 +17,9 @@ Text describe(const Text& image_path) {
   const py::dict request("model"_a = "llava", "prompt"_a = kQuestion,
                          "images"_a = std::array{encode_image_to_base64(image_path)},
                          "stream"_a = false);
-  const py::object reply =
-      global("requests")
-          .attr("post")(settings::ollama_url() + "/api/generate", "json"_a = request,
-                        "timeout"_a = settings::llava_timeout());
+  const py::object reply = globals::kRequests.get().attr("post")(
+      settings::ollama_url() + "/api/generate", "json"_a = request,
+      "timeout"_a = settings::llava_timeout());
   reply.attr("raise_for_status")();
   return get(reply.attr("json")(), "response", Text());
 }

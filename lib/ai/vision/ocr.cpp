@@ -1,5 +1,6 @@
 #include "vision/ocr.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -16,13 +17,13 @@ struct Readings {
 };
 
 Text run_tesseract(const Text& file) {
-  return with(global("Image").attr("open")(file), [](const py::object& image) {
-    return global("pytesseract").attr("image_to_string")(image, "lang"_a = kLanguages);
+  return with(globals::kImage.get().attr("open")(file), [](const py::object& image) {
+    return globals::kPytesseract.get().attr("image_to_string")(image, "lang"_a = kLanguages);
   });
 }
 
 Readings read_both(const Text& original, const Text& enhanced) {
-  const LockGuard lock(global("_PIL_LOCK"));
+  const LockGuard lock(globals::kPilLock.get());
   return {.original = run_tesseract(original), .enhanced = run_tesseract(enhanced)};
 }
 
@@ -43,7 +44,7 @@ Text better_of(const Readings& readings) {
 }
 
 Text read_text(const Text& original, const Text& enhanced) {
-  if (!global_flag("HAS_PYTESSERACT")) {
+  if (!globals::kHasPytesseract.is_set()) {
     log::info("pytesseract 未安装，跳过基础OCR");
     return {};
   }

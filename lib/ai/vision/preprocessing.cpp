@@ -1,5 +1,6 @@
 #include "vision/preprocessing.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -23,11 +24,11 @@ constexpr int kNeighbourhoodSide = 11;
 constexpr int kInkMargin = 2;
 
 void write_enhanced(const Text& image_path, const Text& copy) {
-  const LockGuard lock(global("_PIL_LOCK"));
-  with(global("Image").attr("open")(image_path), [&](py::object image) {
+  const LockGuard lock(globals::kPilLock.get());
+  with(globals::kImage.get().attr("open")(image_path), [&](py::object image) {
     if (Text(image.attr("mode")) != "RGB") image = image.attr("convert")("RGB");
     for (const auto& [enhancer, factor] : kEnhancements) {
-      image = global("ImageEnhance").attr(enhancer)(image).attr("enhance")(factor);
+      image = globals::kImageEnhance.get().attr(enhancer)(image).attr("enhance")(factor);
     }
     image.attr("save")(copy, "PNG");
   });
@@ -36,8 +37,8 @@ void write_enhanced(const Text& image_path, const Text& copy) {
 // Turns the file into pure black and white. Returns false when OpenCV cannot read it.
 bool binarise(const Text& file) {
   file.attr("encode")("utf-8");  // Throws for a path that would crash OpenCV.
-  const py::object cv2 = global("cv2");
-  const py::object numpy = global("np");
+  const py::object cv2 = globals::kCv2.get();
+  const py::object numpy = globals::kNumpy.get();
   py::object image = cv2.attr("imread")(file);
   if (image.is_none()) return false;
   image = cv2.attr("cvtColor")(image, cv2.attr("COLOR_BGR2GRAY"));
@@ -52,7 +53,7 @@ bool binarise(const Text& file) {
 
 void write_copy(const Text& image_path, const Text& copy) {
   write_enhanced(image_path, copy);
-  if (global_flag("HAS_OPENCV")) {
+  if (globals::kHasOpenCv.is_set()) {
     attempt(
         [&] {
           if (binarise(copy)) log::info("OpenCV高级预处理完成: {}", image_path);

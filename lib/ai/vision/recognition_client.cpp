@@ -1,5 +1,6 @@
 #include "vision/recognition_client.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 
 namespace ai {
@@ -24,7 +25,7 @@ py::object create_client(const Text& api_key, const Text& api_base) {
 }
 
 py::dict clients_of_this_thread() {
-  return global("_thread_local").attr("__dict__").attr("setdefault")("clients", py::dict());
+  return globals::kThreadLocal.get().attr("__dict__").attr("setdefault")("clients", py::dict());
 }
 
 }  // namespace
