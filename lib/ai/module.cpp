@@ -18,7 +18,13 @@
 namespace ai {
 namespace {
 
-constexpr std::array kBeforeCrashCheck{
+// Stands in the table of names for the moment the image crash check runs.
+constexpr std::string_view kCrashCheck = "(the image crash check)";
+
+// Every name the module offers, in the order of binding: the host sees its attributes in this
+// order, and a value made while it is bound may use only the names above it. The image crash check
+// runs once its own functions are bound, and before compression, which reads what it found.
+constexpr auto kBindingOrder = std::to_array<std::string_view>({
     "ImageRecognitionMethod",
     "LLMType",
     "FileLoadTimeoutException",
@@ -42,9 +48,7 @@ constexpr std::array kBeforeCrashCheck{
     "_set_pil_sentinel",
     "_clear_pil_sentinel",
     "_compress_image_in_subprocess",
-};
-
-constexpr std::array kAfterCrashCheck{
+    kCrashCheck,
     "compress_image_for_api",
     "_get_thread_local_client",
     "recognize_image_with_online_model",
@@ -114,7 +118,7 @@ constexpr std::array kAfterCrashCheck{
     "move_or_copy_folders",
     "deduplicate_files_by_content",
     "select_file_to_keep",
-};
+});
 
 void initialise(py::handle module) {
   use_globals_of(module);
@@ -133,9 +137,13 @@ void initialise(py::handle module) {
   declare_folders(exports);
 
   start_up(exports);
-  for (const char* name : kBeforeCrashCheck) exports.bind(name);
-  attempt(check_pil_crash_history, kIgnoreError);
-  for (const char* name : kAfterCrashCheck) exports.bind(name);
+  for (const std::string_view name : kBindingOrder) {
+    if (name == kCrashCheck) {
+      attempt(check_pil_crash_history, kIgnoreError);
+    } else {
+      exports.bind(name.data());
+    }
+  }
   exports.require_all_bound();
 }
 

@@ -1,5 +1,5 @@
 // Everything the module takes from the host's sibling modules once it is running
-// (docs/host-contract.md). Each name is imported at each use, so a host may leave out what it
+// (docs/host.md). Each name is imported at each use, so a host may leave out what it
 // does not need; a missing module or name is an ImportError.
 #pragma once
 

@@ -22,9 +22,9 @@ py::object ask(const Subject& subject, const Client& client, const py::object& r
 
 }  // namespace
 
-PriorityStep::PriorityStep(const ModelSettings& model, const FileOptions& each_file,
+PriorityStep::PriorityStep(const ModelSettings& model, FileOptions each_file,
                            double confidence_threshold, py::object refined_info)
-    : options_(each_file),
+    : options_(std::move(each_file)),
       confidence_threshold_(confidence_threshold),
       refined_info_(std::move(refined_info)),
       clients_(worker_clients(model)) {}

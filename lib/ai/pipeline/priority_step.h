@@ -12,8 +12,8 @@ class PriorityStep {
  public:
   // `refined_info` is what the host made of the prompt, or None. A result below
   // `confidence_threshold` counts as a failure.
-  PriorityStep(const ModelSettings& model, const FileOptions& each_file,
-               double confidence_threshold, py::object refined_info);
+  PriorityStep(const ModelSettings& model, FileOptions each_file, double confidence_threshold,
+               py::object refined_info);
 
   // Loads the file if the prompt needs its content, and asks the host's priority classifier, at
   // most twice and under a hard time limit. A confidence below the threshold is a failure, and a
