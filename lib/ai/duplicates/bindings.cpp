@@ -12,8 +12,9 @@ void declare_duplicates(Exports& exports) {
   exports.function({"deduplicate_files_by_content",
                     {param::list("files_to_process"), param::optional("progress_callback")}},
                    [](const Arguments& args) {
-                     return deduplicate_files_by_content(args.list("files_to_process"),
-                                                         args["progress_callback"]);
+                     return deduplicate_files_by_content(
+                         args.list("files_to_process"),
+                         ProgressCallback(args["progress_callback"]));
                    });
   exports.function(
       {"select_file_to_keep", {param::list("duplicate_files")}}, [](const Arguments& args) {

@@ -28,7 +28,7 @@ py::object path_of(const py::object& entry) {
 // One pass over the host's entries.
 class DuplicateFilter {
  public:
-  py::list run(const std::vector<py::object>& entries, const py::object& progress_callback) {
+  py::list run(const std::vector<py::object>& entries, const ProgressCallback& progress_callback) {
     log::info("开始文件去重，原始文件数量: {}", entries.size());
     for (const py::object& entry : entries) group_by_size({entry, path_of(entry)});
 
@@ -38,7 +38,7 @@ class DuplicateFilter {
               kept_.size(), total);
 
     for (Int count = 1; count <= total; ++count) {
-      if ((count % kFilesPerReport == 0 || count == total) && truthy(progress_callback)) {
+      if (count % kFilesPerReport == 0 || count == total) {
         progress_callback(kFirstProgress + (kLastProgress - kFirstProgress) * count / total);
       }
       const File& file = suspects[count - 1];
@@ -152,7 +152,7 @@ double worth_keeping(const py::object& entry) {
 }  // namespace
 
 py::list deduplicate_files_by_content(const py::list& entries,
-                                      const py::object& progress_callback) {
+                                      const ProgressCallback& progress_callback) {
   if (entries.empty()) return entries;
   return DuplicateFilter().run(elements(entries), progress_callback);
 }

@@ -2,7 +2,7 @@
 // `path`. Nothing here changes an entry or a file.
 #pragma once
 
-#include "support/python.h"
+#include "core/progress.h"
 
 namespace ai {
 
@@ -11,7 +11,8 @@ namespace ai {
 // readable size, then those of a size of their own, then the rest, size by size.
 //
 // A true `progress_callback` is called with values from 1 to 6; its errors pass.
-py::list deduplicate_files_by_content(const py::list& entries, const py::object& progress_callback);
+py::list deduplicate_files_by_content(const py::list& entries,
+                                      const ProgressCallback& progress_callback);
 
 // The entry with the most meaningful name, the shortest path and the newest file, in that order of
 // weight; the first among equals. None for an empty list.

@@ -41,11 +41,12 @@ void declare_run(Exports& exports) {
       Parameters{param::integer("max_workers", 4), param::optional("progress_callback"),
                  param::text("language", "Chinese")};
   exports.function({"process_folder_classification", parameters}, [](const Arguments& args) {
-    const FolderRunOptions options{.output_folder = args.text("output_base_dir"),
-                                   .model = model_settings(args),
-                                   .criteria = criteria(args),
-                                   .max_workers = args.integer("max_workers"),
-                                   .progress_callback = args["progress_callback"]};
+    const FolderRunOptions options{
+        .output_folder = args.text("output_base_dir"),
+        .model = model_settings(args),
+        .criteria = criteria(args),
+        .max_workers = args.integer("max_workers"),
+        .progress_callback = ProgressCallback(args["progress_callback"])};
     return process_folder_classification(args.list("folders_to_process"), options).dict();
   });
 }
@@ -58,10 +59,11 @@ void declare_disk_access(Exports& exports) {
                     {param::dict("organized_folders"), param::text("output_base_dir"),
                      param::any("is_copy", false), param::optional("progress_callback")}},
                    [](const Arguments& args) {
-                     return move_or_copy_folders(Plan(args.dict("organized_folders"), kFolderPlan),
-                                                 {.output_folder = args.text("output_base_dir"),
-                                                  .is_copy = args.flag("is_copy"),
-                                                  .progress_callback = args["progress_callback"]});
+                     return move_or_copy_folders(
+                         Plan(args.dict("organized_folders"), kFolderPlan),
+                         {.output_folder = args.text("output_base_dir"),
+                          .is_copy = args.flag("is_copy"),
+                          .progress_callback = ProgressCallback(args["progress_callback"])});
                    });
 }
 

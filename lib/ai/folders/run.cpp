@@ -145,12 +145,7 @@ class FolderRun {
     } else {
       plan_.add_unclassified(verdict.record);
     }
-    if (truthy(options_.progress_callback)) report_progress();
-  }
-
-  void report_progress() const {
-    guard_progress([&] {
-      options_.progress_callback(filed_);
+    options_.progress_callback.report(filed_, [&] {
       log::info("文件夹分类进度: {}/{} ({}%)", filed_, total(), percentage(filed_, total()));
       sleep_for(kProgressPauseSeconds);
     });

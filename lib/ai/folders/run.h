@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plan.h"
+#include "core/progress.h"
 #include "folders/classifier.h"
 
 namespace ai {
@@ -11,7 +12,7 @@ struct FolderRunOptions {
   FolderCriteria criteria = {};
   Int max_workers = 4;
   // Called on the calling thread with the number of folders filed so far. Its errors are logged.
-  py::object progress_callback = py::none();
+  ProgressCallback progress_callback = {};
 };
 
 // Classifies entries of scan_folder_structure on a pool of threads, each with a client of its own,

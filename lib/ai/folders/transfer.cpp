@@ -144,8 +144,7 @@ class Transfer {
 
   void count_one() {
     ++handled_;
-    if (!truthy(options_.progress_callback)) return;
-    guard_progress([&] { options_.progress_callback(handled_); });
+    options_.progress_callback.report(handled_);
   }
 
   TransferOptions options_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/plan.h"
+#include "core/progress.h"
 
 namespace ai {
 
@@ -9,7 +10,7 @@ struct TransferOptions {
   Text output_folder;
   bool is_copy = false;
   // Called with the number of entries handled so far. Its errors are logged.
-  py::object progress_callback = py::none();
+  ProgressCallback progress_callback = {};
 };
 
 // Puts each classified folder at output/category/subcategory/name, in the plan's order, and returns

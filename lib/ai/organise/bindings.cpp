@@ -60,7 +60,7 @@ OrganiseOptions organise_options(const Arguments& args, const std::optional<Text
                         .language = {args.text("language")}},
           .match_existing = args.flag("match_existing"),
           .max_workers = args.integer("max_workers"),
-          .progress_callback = args["progress_callback"],
+          .progress_callback = ProgressCallback(args["progress_callback"]),
           .confidence_threshold = args.real("confidence_threshold"),
           .tesseract_path = args.optional_text("tesseract_path"),
           .remove_duplicates = args.flag("enable_deduplication"),

@@ -53,14 +53,10 @@ Plan merge(const Plan& plan, const Client& client) {
   });
 }
 
-void announce_aggregation(const py::object& progress_callback, Int total_files) {
+void announce_aggregation(const ProgressCallback& progress_callback, Int total_files) {
   log::info("开始智能聚合类别...");
-  attempt(
-      [&] {
-        if (!truthy(progress_callback)) return;
-        progress_callback(total_files);
-        log::info("⏳ 所有文件已处理完成，正在优化分类结构...");
-      },
+  progress_callback.report(
+      total_files, [] { log::info("⏳ 所有文件已处理完成，正在优化分类结构..."); },
       [](const Error& error) { log::warning("通知聚合阶段失败: {}", error); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/progress.h"
 #include "llm/client.h"
 #include "pipeline/single_file.h"
 
@@ -13,7 +14,7 @@ struct OrganiseOptions {
   FileOptions each_file;
   bool match_existing;
   Int max_workers;
-  py::object progress_callback;
+  ProgressCallback progress_callback;
 
   // For the priority mode alone.
   double confidence_threshold;

@@ -97,10 +97,9 @@ class PriorityRun {
 
   void count_file(ProgressLine line) {
     ++finished_;
-    attempt(
+    options_.progress_callback.report(
+        finished_,
         [&] {
-          if (!truthy(options_.progress_callback)) return;
-          options_.progress_callback(finished_);
           if (line == ProgressLine::Omit) return;
           log::info("🎯 进度更新: {}/{} ({}%)", finished_, total(), percentage(finished_, total()));
         },

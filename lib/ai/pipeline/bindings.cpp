@@ -40,7 +40,7 @@ py::dict call_single_file(const Arguments& args) {
   if (args.flag("match_existing")) options.existing_categories = args.list("existing_categories");
   Ledger ledger{.classified_paths = args["processed_files"],
                 .lock = args["processed_files_lock"],
-                .progress_callback = args["progress_callback"],
+                .progress_callback = ProgressCallback(args["progress_callback"]),
                 .total_files = args.integer("total_files")};
   return process_single_file(FileEntry(args["file_info"]), Client(args["llm"]), options, ledger)
       .record();

@@ -24,9 +24,8 @@ void Ledger::count_file(ProgressLine line) const {
   const LockGuard guard(lock);
   const Int count = processed_count() + 1;
   globals::kProcessedCount.set(py::int_(count));
-  guard_progress([&] {
-    if (!truthy(progress_callback) || total_files <= 0) return;
-    progress_callback(count);
+  if (total_files <= 0) return;
+  progress_callback.report(count, [&] {
     if (line == ProgressLine::Write) log::info("进度更新: {}/{}", count, total_files);
   });
 }

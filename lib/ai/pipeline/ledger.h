@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/progress.h"
 #include "support/threads.h"
 
 namespace ai {
@@ -16,7 +17,7 @@ struct Ledger {
   py::set classified_paths = {};
   // Guards the set, the increments of the count and the calls of the callback.
   py::object lock = make_lock();
-  py::object progress_callback = py::none();
+  ProgressCallback progress_callback = {};
   // With 0 the callback is never called.
   Int total_files = 0;
 

@@ -116,7 +116,7 @@ class Batch : public std::enable_shared_from_this<Batch> {
       on_worker([&] { options_.status_callback(paths_[index], records_[index]); },
                 [](const Error& error) { log::error("状态回调出错: {}", error); });
     }
-    if (truthy(options_.progress_callback)) {
+    if (options_.progress_callback.is_set()) {
       on_worker([&] { options_.progress_callback(percentage(finished_, total())); },
                 [](const Error& error) { log::error("进度回调出错: {}", error); });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/progress.h"
 #include "rename/proposal.h"
 
 namespace ai {
@@ -7,9 +8,9 @@ namespace ai {
 // The callbacks run on the workers, several at a time. Their errors are logged.
 struct BatchOptions {
   RenameOptions rename = {};
-  Int max_workers = 5;                        // At least one runs.
-  py::object progress_callback = py::none();  // (percentage)
-  py::object status_callback = py::none();    // (path, record)
+  Int max_workers = 5;                      // At least one runs.
+  ProgressCallback progress_callback = {};  // (percentage)
+  py::object status_callback = py::none();  // (path, record)
 };
 
 // One record of rename_single_file for each element of `file_paths`, in their order; an element

@@ -54,9 +54,10 @@ void declare_single(Exports& exports) {
                         {param::optional("progress_callback"), param::integer("file_index", 0),
                          param::integer("total_files", 0)});
   exports.function({"rename_single_file_thread_safe", parameters}, [](const Arguments& args) {
-    return rename_single_file(
-        args.text("file_path"), Client(args["llm"]), rename_options(args, basic_load_options(args)),
-        {args.integer("file_index"), args.integer("total_files")}, args["progress_callback"]);
+    return rename_single_file(args.text("file_path"), Client(args["llm"]),
+                              rename_options(args, basic_load_options(args)),
+                              {args.integer("file_index"), args.integer("total_files")},
+                              ProgressCallback(args["progress_callback"]));
   });
 }
 
@@ -69,7 +70,7 @@ void declare_batch(Exports& exports) {
     return rename_files_batch(args.list("file_paths"), Client(args["llm"]),
                               {.rename = rename_options(args, basic_load_options(args)),
                                .max_workers = args.integer("max_workers"),
-                               .progress_callback = args["progress_callback"],
+                               .progress_callback = ProgressCallback(args["progress_callback"]),
                                .status_callback = args["status_callback"]});
   });
 }

@@ -26,15 +26,13 @@ py::dict record(const py::object& file_path, const Text& new_name,
 
 py::dict rename_single_file(const Text& file_path, const Client& client,
                             const RenameOptions& options, ListPosition position,
-                            const py::object& progress_callback) {
+                            const ProgressCallback& progress_callback) {
   const Int number = position.index + 1;
   const Text old_name = path::base_name(file_path);
   const auto rename = [&] {
     log::info("开始重命名文件 ({}/{}): {}", number, position.total, old_name);
     const Text name = propose_name(file_path, client, options);
-    if (position.total != 0 && truthy(progress_callback)) {
-      progress_callback(percentage(number, position.total));
-    }
+    if (position.total != 0) progress_callback(percentage(number, position.total));
     log::info("文件重命名成功 ({}/{}): {} -> {}", number, position.total, old_name, name);
     return record(file_path, name, std::nullopt);
   };

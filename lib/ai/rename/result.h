@@ -5,6 +5,7 @@
 // The status is "success" or "error"; after an error the new name is the old one.
 #pragma once
 
+#include "core/progress.h"
 #include "rename/proposal.h"
 
 namespace ai {
@@ -19,7 +20,7 @@ struct ListPosition {
 // total is 0. A failure of either gives an error record.
 py::dict rename_single_file(const Text& file_path, const Client& client,
                             const RenameOptions& options, ListPosition position,
-                            const py::object& progress_callback = py::none());
+                            const ProgressCallback& progress_callback = {});
 
 // The error record for `file_path`, which may be any object: what is no path has an empty name.
 py::dict failed_rename(const py::object& file_path, const Text& message);
