@@ -139,7 +139,7 @@ void initialise(py::handle module) {
   start_up(exports);
   for (const std::string_view name : kBindingOrder) {
     if (name == kCrashCheck) {
-      attempt(check_pil_crash_history, kIgnoreError);
+      best_effort(check_pil_crash_history);
     } else {
       exports.bind(name.data());
     }

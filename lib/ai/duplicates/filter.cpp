@@ -142,9 +142,9 @@ double worth_keeping(const py::object& entry) {
   constexpr Int kLongPath = 100;
   const Text file_path = path_of(entry);
   const Int brevity = std::max<Int>(0, kLongPath - file_path.size());
-  const double modified =
-      attempt([&] { return to_float(path::os_path().attr("getmtime")(file_path)); }, kIgnoreError)
-          .value_or(0);
+  const double modified = best_effort([&] {
+                            return to_float(path::os_path().attr("getmtime")(file_path));
+                          }).value_or(0);
   return static_cast<double>(name_score(path::base_name(file_path))) +
          static_cast<double>(brevity) * 0.1 + modified / 1'000'000 * 0.001;
 }

@@ -43,7 +43,7 @@ Text read_epub(const Text& path, Int max_chars) {
     std::ranges::sort(names);
     Text text;
     for (const Text& name : names) {
-      const auto chapter = attempt([&] { return read_chapter(archive, name); }, kIgnoreError);
+      const auto chapter = best_effort([&] { return read_chapter(archive, name); });
       if (!chapter) continue;
       if (!chapter->empty()) text += *chapter + "\n\n";
       if (text.size() >= max_chars) break;
@@ -62,7 +62,7 @@ Text read_main_file(const Text& path, Int max_chars) {
 
 void remove_unpacked(const py::object& folder) {
   if (!truthy(folder)) return;
-  attempt([&] { import_from("shutil", "rmtree")(folder, "ignore_errors"_a = true); }, kIgnoreError);
+  best_effort([&] { import_from("shutil", "rmtree")(folder, "ignore_errors"_a = true); });
 }
 
 // mobi.extract() creates its folder first, and leaves it behind when the book is damaged or

@@ -57,7 +57,7 @@ Blocks read_sheets(const py::object& sheets, const RenderSheet& render, const Re
 
 // Returns what `read` does, and closes `workbook`. A failure to close it does not matter.
 Found closing(const py::object& workbook, const std::function<Found()>& read) {
-  return finally(read, [&] { attempt([&] { workbook.attr("close")(); }, kIgnoreError); });
+  return finally(read, [&] { best_effort([&] { workbook.attr("close")(); }); });
 }
 
 Text heading(const py::object& name) { return fmt("工作表: {}\n", name); }

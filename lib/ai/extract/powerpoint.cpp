@@ -35,7 +35,7 @@ class SlideTexts {
 // Like find_attribute, but any error means that the shape lacks the property: a chart, asked for
 // its table, raises ValueError.
 std::optional<py::object> readable_attribute(py::handle shape, const char* name) {
-  return attempt([&] { return find_attribute(shape, name); }, kIgnoreError);
+  return best_effort([&] { return find_attribute(shape, name); });
 }
 
 Found report(const Blocks& slides, const char* method, const char* format, Int max_chars) {

@@ -67,7 +67,7 @@ std::optional<py::object> connection_owner(const py::object& client, const char*
 
 bool Client::is_local() const {
   const auto local_class =
-      catching(PyExc_ImportError, [] { return host::kLocalModelClass.load(); }, kIgnoreError);
+      best_effort(PyExc_ImportError, [] { return host::kLocalModelClass.load(); });
   return local_class && py::isinstance(client_, *local_class);
 }
 
@@ -85,15 +85,13 @@ void Client::force_close() const {
         }
       },
       [](const Error& error) { log::warning("关闭HTTP客户端时出错: {}", error); });
-  attempt(
-      [&] {
-        if (const auto owner = connection_owner(client_, "async_client")) {
-          // Nothing here can await the coroutine; left open, it would make Python warn.
-          const py::object closing = owner->attr("close")();
-          if (PyCoro_CheckExact(closing.ptr())) closing.attr("close")();
-        }
-      },
-      kIgnoreError);
+  best_effort([&] {
+    if (const auto owner = connection_owner(client_, "async_client")) {
+      // Nothing here can await the coroutine; left open, it would make Python warn.
+      const py::object closing = owner->attr("close")();
+      if (PyCoro_CheckExact(closing.ptr())) closing.attr("close")();
+    }
+  });
 }
 
 Client create_llm(const ModelSettings& settings) {

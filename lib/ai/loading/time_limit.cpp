@@ -42,8 +42,8 @@ void log_start(const Text& file_path, const LoadOptions& options) {
 
 // The call's result is the text, or None.
 BackgroundCall start_loading(const Text& file_path, const LoadOptions& options) {
-  const bool is_large = attempt([&] { return megabytes_of(file_path); }, kIgnoreError).value_or(0) >
-                        kLargeFileMegabytes;
+  const bool is_large =
+      best_effort([&] { return megabytes_of(file_path); }).value_or(0) > kLargeFileMegabytes;
   return BackgroundCall([file_path, options, is_large] {
     return finally([&] { return to_python(load_document(file_path, options)); },
                    [&] {
@@ -102,8 +102,7 @@ std::optional<Text> load_document_with_timeout(const Text& file_path, const Load
       log::info("延长等待后成功获取结果: {}", file_path);
       return Text::or_none(*result);
     }
-  } else if (const auto result =
-                 catching(PyExc_TimeoutError, [&] { return load.result(); }, kIgnoreError)) {
+  } else if (const auto result = best_effort(PyExc_TimeoutError, [&] { return load.result(); })) {
     std::optional<Text> text = Text::or_none(*result);
     log::info("📂 [文档加载-成功] 文件={}, 耗时={:.2f}秒, 内容长度={}字符", name,
               stopwatch.seconds(), text ? text->size() : 0);

@@ -31,7 +31,7 @@ Client client_for_this_thread(const LoadOptions& service, const Client& host_cli
     log::info("🔧 重命名线程 {} 创建了独立的 LLM 实例", Thread::current_name());
     return client;
   };
-  return attempt(create, kIgnoreError).value_or(host_client);
+  return best_effort(create).value_or(host_client);
 }
 
 // On a worker even an exit request counts as a failure: all it could end is that one thread, and

@@ -27,9 +27,6 @@ class Error : public py::object {
 // `raise type(message)`.
 [[noreturn]] void raise(py::handle type, const Text& message);
 
-// A handler that drops the error.
-inline constexpr auto kIgnoreError = [](const Error&) {};
-
 namespace detail {
 
 template <class T>
@@ -81,6 +78,18 @@ detail::AttemptResult<Body, Handler> catching(py::handle type, Body&& body, Hand
 template <class Body, class Handler>
 detail::AttemptResult<Body, Handler> attempt(Body&& body, Handler&& on_error) {
   return catching(PyExc_Exception, std::forward<Body>(body), std::forward<Handler>(on_error));
+}
+
+// `try: return body()` / `except Exception: pass`: the result, or nothing after an error.
+template <class Body>
+auto best_effort(Body&& body) {
+  return attempt(std::forward<Body>(body), [](const Error&) {});
+}
+
+// The same for errors of `type` alone; others pass.
+template <class Body>
+auto best_effort(py::handle type, Body&& body) {
+  return catching(type, std::forward<Body>(body), [](const Error&) {});
 }
 
 // `try: return body()` / `except Exception as error: note(error); raise`.

@@ -30,14 +30,11 @@ Text comparable(const Text& path) { return os_path().attr("normcase")(join(path,
 // The paths of the folders that really lie in `folder`; none when it cannot be read.
 std::vector<Text> real_subfolders(const Text& folder) {
   std::vector<Text> paths;
-  catching(
-      PyExc_OSError,
-      [&] {
-        for (const Text& name : subfolder_names(folder)) {
-          if (Text path = join(folder, name); !is_link(path)) paths.push_back(path);
-        }
-      },
-      kIgnoreError);
+  best_effort(PyExc_OSError, [&] {
+    for (const Text& name : subfolder_names(folder)) {
+      if (Text path = join(folder, name); !is_link(path)) paths.push_back(path);
+    }
+  });
   return paths;
 }
 

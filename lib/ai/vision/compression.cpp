@@ -44,7 +44,7 @@ class Compression {
           clear_pil_sentinel();
           return jpeg;
         },
-        [&] { attempt([&] { image.attr("close")(); }, kIgnoreError); });
+        [&] { best_effort([&] { image.attr("close")(); }); });
   }
 
   void decode(const py::object& image) const {

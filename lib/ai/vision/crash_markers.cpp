@@ -36,15 +36,15 @@ void check_pil_crash_history() {
   } else if (path::exists(sentinel_path())) {
     globals::kCrashDetected.set(py::bool_(true));
     log::warning("⚠️ [compress] 发现未清理的 PIL 哨兵文件（上次可能崩溃），切换为子进程安全模式");
-    attempt(write_crash_marker, kIgnoreError);
+    best_effort(write_crash_marker);
     clear_pil_sentinel();
   }
 }
 
-void set_pil_sentinel() { attempt(write_sentinel, kIgnoreError); }
+void set_pil_sentinel() { best_effort(write_sentinel); }
 
 void clear_pil_sentinel() {
-  attempt([] { path::remove(sentinel_path()); }, kIgnoreError);
+  best_effort([] { path::remove(sentinel_path()); });
 }
 
 }  // namespace ai

@@ -19,8 +19,8 @@ constexpr double kDescriptionTemperature = 0.1;
 
 // The service answers with a JSON object; a body that is no JSON is taken for the text itself.
 Text extracted_text(const Text& body) {
-  const auto reply = catching(
-      import_from("json", "JSONDecodeError"), [&] { return parse_json(body); }, kIgnoreError);
+  const auto reply =
+      best_effort(import_from("json", "JSONDecodeError"), [&] { return parse_json(body); });
   if (!reply) {
     const Text raw = body.strip();
     return raw.size() > kRawNoiseLength ? raw : Text();

@@ -69,7 +69,7 @@ Text preprocess_image_for_ocr(const Text& image_path) {
   const auto preprocess = [&] {
     Text copy = path::temporary("enhanced_", ".png");
     on_any_error([&] { write_copy(image_path, copy); },
-                 [&] { attempt([&] { path::remove(copy); }, kIgnoreError); });
+                 [&] { best_effort([&] { path::remove(copy); }); });
     return copy;
   };
   return attempt(preprocess, [&](const Error& error) {
