@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 from lib import ai
+from signatures import parameters_of, typed
 
 REFERENCE = Path(__file__).parents[1] / "docs" / "api.md"
 
@@ -28,25 +29,6 @@ def documented_signatures():
 DOCUMENTED = documented_signatures()
 
 
-def parameters(arguments):
-    """Names, kinds and defaults of a parsed parameter list, in order."""
-    kind = inspect.Parameter
-    positional = arguments.posonlyargs + arguments.args
-    defaults = [inspect.Parameter.empty] * (len(positional) - len(arguments.defaults))
-    defaults += [ast.literal_eval(default) for default in arguments.defaults]
-    found = [
-        (a.arg, kind.POSITIONAL_OR_KEYWORD, d) for a, d in zip(positional, defaults, strict=True)
-    ]
-    if arguments.vararg:
-        found.append((arguments.vararg.arg, kind.VAR_POSITIONAL, kind.empty))
-    for argument, default in zip(arguments.kwonlyargs, arguments.kw_defaults, strict=True):
-        value = kind.empty if default is None else ast.literal_eval(default)
-        found.append((argument.arg, kind.KEYWORD_ONLY, value))
-    if arguments.kwarg:
-        found.append((arguments.kwarg.arg, kind.VAR_KEYWORD, kind.empty))
-    return found
-
-
 def test_every_public_function_and_class_is_documented():
     """With its signature, or, for classes and the crash handler's stand-ins, by its name."""
     named = set(re.findall(r"`(\w+)`", REFERENCE.read_text(encoding="utf-8")))
@@ -60,8 +42,6 @@ def test_every_public_function_and_class_is_documented():
 
 @pytest.mark.parametrize("name", sorted(DOCUMENTED))
 def test_each_documented_signature_is_the_real_one(name):
-    real = inspect.signature(getattr(ai, name))
-    assert parameters(DOCUMENTED[name]) == [
-        (parameter.name, parameter.kind, parameter.default)
-        for parameter in real.parameters.values()
-    ]
+    real = inspect.signature(getattr(ai, name)).parameters.values()
+    documented = [(n, k, typed(d)) for n, k, d in parameters_of(DOCUMENTED[name])]
+    assert documented == [(p.name, p.kind, typed(p.default)) for p in real]

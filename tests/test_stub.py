@@ -14,6 +14,7 @@ from pathlib import Path
 import pytest
 
 from lib import ai
+from signatures import parameters_of, typed
 
 STUB = Path(__file__).parents[1] / "lib" / "ai.pyi"
 TREE = ast.parse(STUB.read_text(encoding="utf-8"))
@@ -75,30 +76,6 @@ def runtime(qualified_name):
     return value
 
 
-def stub_parameters(function):
-    """(name, kind, default) for each parameter, in order, as `inspect` would name them."""
-    kind = inspect.Parameter
-    arguments = function.args
-    positional = [(a, kind.POSITIONAL_ONLY) for a in arguments.posonlyargs]
-    positional += [(a, kind.POSITIONAL_OR_KEYWORD) for a in arguments.args]
-    defaults = [kind.empty] * (len(positional) - len(arguments.defaults))
-    defaults += [ast.literal_eval(default) for default in arguments.defaults]
-    parameters = [(a.arg, k, d) for (a, k), d in zip(positional, defaults, strict=True)]
-    if arguments.vararg:
-        parameters.append((arguments.vararg.arg, kind.VAR_POSITIONAL, kind.empty))
-    for argument, default in zip(arguments.kwonlyargs, arguments.kw_defaults, strict=True):
-        value = kind.empty if default is None else ast.literal_eval(default)
-        parameters.append((argument.arg, kind.KEYWORD_ONLY, value))
-    if arguments.kwarg:
-        parameters.append((arguments.kwarg.arg, kind.VAR_KEYWORD, kind.empty))
-    return parameters
-
-
-def typed(value):
-    """A default with its type, so that 2 and 2.0, or 1 and True, differ."""
-    return value if value is inspect.Parameter.empty else (type(value).__name__, value)
-
-
 def test_the_stub_declares_every_name_that_the_module_binds_and_no_other():
     own = {
         name
@@ -118,7 +95,7 @@ def test_parameters_match_the_signature_of_the_module(name):
         (p.name, p.kind, typed(p.default))
         for p in inspect.signature(runtime(name)).parameters.values()
     ]
-    found = [(n, k, typed(d)) for n, k, d in stub_parameters(node)]
+    found = [(n, k, typed(d)) for n, k, d in parameters_of(node.args)]
     assert found == expected, f"{name}: the stub's parameters differ from the module's"
 
 
