@@ -5,7 +5,12 @@
 namespace ai::path {
 namespace {
 
-py::object pure_path(const Text& path) { return import_module("pathlib").attr("PurePath")(path); }
+// The rules by which base_name takes a path apart.
+py::object windows_path() { return import_module("ntpath"); }
+
+py::object pure_path(const Text& path) {
+  return import_module("pathlib").attr("PureWindowsPath")(path);
+}
 
 py::object open() { return import_module("builtins").attr("open"); }
 
@@ -15,14 +20,14 @@ Text absolute(const Text& path) { return os_path().attr("abspath")(path); }
 
 Text parent(const Text& path) { return os_path().attr("dirname")(path); }
 
-Text base_name(const Text& path) { return os_path().attr("basename")(path); }
+Text base_name(const Text& path) { return windows_path().attr("basename")(path); }
 
 Text stem(const Text& path) { return pure_path(path).attr("stem"); }
 
 Text suffix(const Text& path) { return pure_path(path).attr("suffix"); }
 
 Split split_extension(const Text& path) {
-  const py::tuple pieces = os_path().attr("splitext")(path);
+  const py::tuple pieces = windows_path().attr("splitext")(path);
   return {pieces[0], pieces[1]};
 }
 
