@@ -65,12 +65,36 @@ def test_every_mode_becomes_rgb_on_white(mode, colour, name, options, expected, 
     assert result.getpixel((4, 4)) == pytest.approx(expected, abs=2)
 
 
-def test_metadata_stays_at_home(compress):
+def segments(jpeg):
+    """The markers of a JPEG's segments before its image data."""
+    markers, at = [], 2
+    while jpeg[at + 1] != 0xDA:
+        markers.append(jpeg[at + 1])
+        at += 2 + int.from_bytes(jpeg[at + 2 : at + 4])
+    return markers
+
+
+@pytest.mark.parametrize(
+    "compress",
+    [ai.compress_image_for_api, lambda path: ai._compress_image_in_subprocess(path, 1024, 75)],
+    ids=["in process", "in a child"],
+)
+def test_metadata_stays_at_home(compress, tmp_path, log):
     exif = Image.Exif()
     exif[0x0112] = 6  # Orientation: turned by a quarter.
-    result = compress(Image.new("RGB", (8, 4)), "a.jpg", exif=exif, icc_profile=b"profile")
+    exif[0x010E] = "private"
+    source = tmp_path / "a.jpg"
+    Image.new("RGB", (8, 4)).save(
+        source, exif=exif, icc_profile=b"private", xmp=b"<private/>", comment="private"
+    )
+    assert {0xE1, 0xE2, 0xFE} <= set(segments(source.read_bytes()))
+
+    jpeg = compress(str(source))
+    result = Image.open(io.BytesIO(jpeg), formats=["JPEG"])
     assert result.size == (8, 4)
-    assert not {"exif", "icc_profile"} & set(result.info)
+    assert not {"exif", "icc_profile", "xmp", "comment"} & set(result.info)
+    assert not {0xE1, 0xE2, 0xFE} & set(segments(jpeg)) and b"private" not in jpeg
+    assert not log.at("warning")
 
 
 def test_each_step_is_logged_while_the_sentinel_stands(image, log):

@@ -33,7 +33,8 @@ try:
             size = int(width * ratio), int(height * ratio)
             image = image.resize(size, Image.Resampling.LANCZOS)
         jpeg = io.BytesIO()
-        image.save(jpeg, format="JPEG", quality=quality, optimize=True)
+        image.save(jpeg, format="JPEG", quality=quality, optimize=True,
+                   exif=b"", icc_profile=None, xmp=None, comment=b"")
     sys.stdout.buffer.write(jpeg.getvalue())
 except Exception:
     sys.exit(1)
