@@ -239,3 +239,40 @@ def test_a_child_that_goes_wrong(program, seconds, warning, image, log, monkeypa
     monkeypatch.setattr(subprocess, "run", run_instead)
     assert ai._compress_image_in_subprocess(image, 16, 75) == b""
     assert log.lines == [("warning", "⚠️ [子进程] 图片压缩" + warning)]
+
+
+@pytest.mark.parametrize(
+    ("frozen", "warning"),
+    [(True, "异常: "), ("windows_exe", "异常: "), (None, "失败 (exit=0): ")],
+)
+def test_a_frozen_host_has_no_interpreter_to_start(
+    frozen, warning, image, tmp_path, log, monkeypatch
+):
+    started = tmp_path / "started"
+    application = tmp_path / "application"
+    application.write_text(f"#!/bin/sh\ntouch '{started}'\n")
+    application.chmod(0o700)
+    monkeypatch.setattr(sys, "executable", str(application))
+    if frozen:
+        monkeypatch.setattr(sys, "frozen", frozen, raising=False)
+    assert ai._compress_image_in_subprocess(image, 16, 75) == b""
+    assert started.exists() == (frozen is None)
+    (line,) = log.at("warning")
+    assert line.startswith("⚠️ [子进程] 图片压缩" + warning)
+
+
+@pytest.mark.parametrize("flag", [None, 0x08000000])
+def test_on_windows_the_child_opens_no_console(flag, image, monkeypatch):
+    if flag:
+        monkeypatch.setattr(subprocess, "CREATE_NO_WINDOW", flag, raising=False)
+    else:
+        monkeypatch.delattr(subprocess, "CREATE_NO_WINDOW", raising=False)
+    flags = []
+
+    def run_instead(command, run=subprocess.run, creationflags=None, **options):
+        flags.append(creationflags)
+        return run(command, **options)
+
+    monkeypatch.setattr(subprocess, "run", run_instead)
+    assert ai._compress_image_in_subprocess(image, 16, 75).startswith(b"\xff\xd8")
+    assert flags == [flag]
