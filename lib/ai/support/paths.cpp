@@ -60,8 +60,14 @@ void write_text(const Text& path, const Text& text) {
 }
 
 Text temporary(const Text& prefix, const Text& suffix) {
+  constexpr int kOwnerOnly = 0600;
+  const py::object os = import_module("os");
   const Text digits = import_module("secrets").attr("token_hex")(4);
-  return join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+  Text name = join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+  // Exclusive, so that nothing of that name that is already there, a link perhaps, is written to.
+  const py::object flags = os.attr("O_WRONLY") | os.attr("O_CREAT") | os.attr("O_EXCL");
+  os.attr("close")(os.attr("open")(name, flags, kOwnerOnly));
+  return name;
 }
 
 }  // namespace ai::path

@@ -55,7 +55,10 @@ Text read_text(const Text& path, std::optional<Int> limit = std::nullopt);
 // Creates or replaces the file, in UTF-8.
 void write_text(const Text& path, const Text& text);
 
-// A fresh name in the system's temporary folder: `prefix`, eight hexadecimal digits, `suffix`.
+// Creates an empty file in the system's temporary folder that only its owner may read, and returns
+// its path: `prefix`, eight hexadecimal digits, `suffix`. Throws OSError, also in the unlikely case
+// that the name is taken. The caller writes into the file without replacing it (which would lose
+// its mode), and deletes it.
 Text temporary(const Text& prefix, const Text& suffix);
 
 }  // namespace ai::path
