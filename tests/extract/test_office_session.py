@@ -144,6 +144,20 @@ def test_a_powerpoint_that_is_stuck_in_another_thread_is_given_up(extract, offic
     assert not held_for_good.release.called
 
 
+@pytest.mark.parametrize("kind", ["pptx", "ppt"])
+def test_a_powerpoint_kept_busy_at_the_end_is_left_running_with_the_slides_read(
+    kind, office, unreadable, monkeypatch
+):
+    office.content = presentation(["kept"])
+    free_then_held = mock.Mock(acquire=mock.Mock(side_effect=[True, False]))
+    monkeypatch.setattr(ai, "_POWERPOINT_LOCK", free_then_held)
+    result = getattr(ai, f"extract_{kind}_content")(unreadable)
+    assert result == ("幻灯片 1:\nkept", "win32com")
+    assert names(office.calls)[-2:] == ["Close", "CoUninitialize"]
+    assert office.running[POWERPOINT].alive and not office.outlived_com
+    assert free_then_held.release.call_count == 1
+
+
 @pytest.mark.parametrize("kind", PROGRAMS)
 def test_a_broken_pywin32_is_the_callers_to_see(kind, unreadable, tmp_path, monkeypatch):
     (tmp_path / "win32com.py").write_text("raise OSError('no DLL')")

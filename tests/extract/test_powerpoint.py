@@ -76,3 +76,15 @@ def test_a_ppt_in_which_powerpoint_finds_nothing_is_scanned(office, log):
         ("info", SCANNING),
         ("info", f"✅ 文本提取成功，提取了 {text.count('\n\n') + 1} 个文本片段"),
     ]
+
+
+@pytest.mark.skipif(os.sep == "\\", reason="makes files whose names hold a backslash")
+@pytest.mark.parametrize("path", ["C:\\dir\\报告.ppt", "dir\\报告.ppt", "C:报告.ppt"])
+def test_a_ppt_is_named_by_its_base_name(path, tmp_path, monkeypatch, log):
+    monkeypatch.chdir(tmp_path)
+    with open(path, "wb") as file:
+        file.write(b"\1" * 1280)
+    placeholder = ai.extract_ppt_content(path, 10, "", True)[0]
+    assert placeholder.startswith("这是一个 PPT 文件: 报告.ppt\n")
+    assert "📝 本地模型跳过 PPT 文件内容提取: 报告.ppt" in log.at("info")
+    assert ai.extract_ppt_content(path)[0].startswith("【PPT 文件识别失败】\n\n文件: 报告.ppt\n")

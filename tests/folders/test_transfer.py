@@ -106,6 +106,18 @@ def test_a_name_that_leads_elsewhere_is_refused(name, place, host_module):
     assert os.listdir() == ["x"]
 
 
+# Controls, format characters, and the line and paragraph separators: none shows as itself.
+HIDDEN = "\x85\xad\u200b\u2028\u2029\u202e\u2066\u2067\u2068\u2069\ufeff"
+
+
+@pytest.mark.parametrize("hidden", HIDDEN, ids=lambda character: f"U+{ord(character):04X}")
+def test_a_character_that_does_not_show_as_itself_is_no_part_of_a_folders_name(hidden):
+    make("x/f")
+    result = ai.move_or_copy_folders(plan((f"发票{hidden}fdp", f"{hidden}{hidden}年", "x")), "out")
+    assert column(result["success"]) == ["out/发票_fdp/__年/x"]
+    assert tree("out") == {"out/发票_fdp/__年/x/f": "x/f"}
+
+
 def test_a_linked_category_must_stay_inside_the_output_folder():
     make("x/f", "y/f", "real/B/mine", "far/mine")
     Path("out").symlink_to("real")

@@ -1,6 +1,7 @@
 import io
 import os
 import re
+import stat
 import sys
 from concurrent.futures import ThreadPoolExecutor
 from types import SimpleNamespace
@@ -74,13 +75,14 @@ def test_three_pages_of_a_scan_are_read_one_picture_at_a_time(load, optimizer, t
 
     def recognize(image_path, max_chars, **settings):
         with Image.open(image_path) as image:
-            seen.append((image.size, max_chars, len(os.listdir(temp_folder))))
+            mode = stat.S_IMODE(os.stat(image_path).st_mode)
+            seen.append((image.size, max_chars, len(os.listdir(temp_folder)), mode))
         return outcomes()
 
     optimizer.side_effect = recognize
     expected = blocks("one", "[处理页面时出错: broken]", "[无法识别文本内容]")
     assert load("a.pdf", blank_pdf(10)) == expected
-    assert seen == [((900, 300), 1666, 1)] * 3
+    assert seen == [((900, 300), 1666, 1, 0o600)] * 3
     assert os.listdir(temp_folder) == []
     assert re.search(r"pdf_page_[0-9a-f]{8}\.png$", optimizer.call_args.kwargs["image_path"])
     assert "doubao_info" not in optimizer.call_args.kwargs

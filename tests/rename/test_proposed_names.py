@@ -52,6 +52,15 @@ def test_no_reply_puts_a_separator_or_a_control_character_into_a_name(file):
         assert not name.startswith("文件_")
 
 
+# Controls, format characters, and the line and paragraph separators: none shows as itself.
+HIDDEN = "\x85\xad\u200b\u2028\u2029\u202e\u2066\u2067\u2068\u2069\ufeff"
+
+
+@pytest.mark.parametrize("hidden", HIDDEN, ids=lambda character: f"U+{ord(character):04X}")
+def test_a_character_that_does_not_show_as_itself_is_replaced(hidden, propose):
+    assert propose(f"{hidden}in{hidden}voice{hidden * 2}fdp{hidden}.txt") == "in_voice_fdp.txt"
+
+
 @pytest.mark.parametrize(
     ("name", "text", "language", "expected"),
     [

@@ -1,6 +1,7 @@
 """Records for one file and for batches."""
 
 import gc
+import os
 import re
 import signal
 import sys
@@ -45,6 +46,19 @@ def test_one_file_keeps_its_name_after_a_failure(answer, reason, chat, server, f
     )
     assert result == record(file(), "old name.txt", result["error"])
     assert result["error"].startswith(f"重命名文件时出错: {reason}")
+
+
+@pytest.mark.skipif(os.sep == "\\", reason="makes files whose names hold a backslash")
+@pytest.mark.parametrize("path", ["C:\\dir\\报告.txt", "dir\\报告.txt", "C:报告.txt"])
+def test_a_windows_path_is_known_by_its_base_name(path, chat, server, tmp_path, monkeypatch, log):
+    monkeypatch.chdir(tmp_path)
+    Path(path).write_text("Minutes of the budget meeting", encoding="utf-8")
+    server.script("报告", 401)
+    renamed, failed = (ai.rename_single_file_thread_safe(path, chat, "", False) for _ in "12")
+    assert re.fullmatch(r"报告_\d{4}\.txt", renamed["new_filename"])  # Not the old name.
+    assert renamed["original_filename"] == failed["original_filename"] == "报告.txt"
+    assert failed["status"] == "error"
+    assert "📝 [重命名-开始] 文件=报告.txt" in log.at("info")
 
 
 def test_a_batch_has_one_record_for_each_path_whatever_fails(chat, server, file, clock, log):

@@ -65,12 +65,36 @@ def test_every_mode_becomes_rgb_on_white(mode, colour, name, options, expected, 
     assert result.getpixel((4, 4)) == pytest.approx(expected, abs=2)
 
 
-def test_metadata_stays_at_home(compress):
+def segments(jpeg):
+    """The markers of a JPEG's segments before its image data."""
+    markers, at = [], 2
+    while jpeg[at + 1] != 0xDA:
+        markers.append(jpeg[at + 1])
+        at += 2 + int.from_bytes(jpeg[at + 2 : at + 4])
+    return markers
+
+
+@pytest.mark.parametrize(
+    "compress",
+    [ai.compress_image_for_api, lambda path: ai._compress_image_in_subprocess(path, 1024, 75)],
+    ids=["in process", "in a child"],
+)
+def test_metadata_stays_at_home(compress, tmp_path, log):
     exif = Image.Exif()
     exif[0x0112] = 6  # Orientation: turned by a quarter.
-    result = compress(Image.new("RGB", (8, 4)), "a.jpg", exif=exif, icc_profile=b"profile")
+    exif[0x010E] = "private"
+    source = tmp_path / "a.jpg"
+    Image.new("RGB", (8, 4)).save(
+        source, exif=exif, icc_profile=b"private", xmp=b"<private/>", comment="private"
+    )
+    assert {0xE1, 0xE2, 0xFE} <= set(segments(source.read_bytes()))
+
+    jpeg = compress(str(source))
+    result = Image.open(io.BytesIO(jpeg), formats=["JPEG"])
     assert result.size == (8, 4)
-    assert not {"exif", "icc_profile"} & set(result.info)
+    assert not {"exif", "icc_profile", "xmp", "comment"} & set(result.info)
+    assert not {0xE1, 0xE2, 0xFE} & set(segments(jpeg)) and b"private" not in jpeg
+    assert not log.at("warning")
 
 
 def test_each_step_is_logged_while_the_sentinel_stands(image, log):
@@ -215,3 +239,40 @@ def test_a_child_that_goes_wrong(program, seconds, warning, image, log, monkeypa
     monkeypatch.setattr(subprocess, "run", run_instead)
     assert ai._compress_image_in_subprocess(image, 16, 75) == b""
     assert log.lines == [("warning", "⚠️ [子进程] 图片压缩" + warning)]
+
+
+@pytest.mark.parametrize(
+    ("frozen", "warning"),
+    [(True, "异常: "), ("windows_exe", "异常: "), (None, "失败 (exit=0): ")],
+)
+def test_a_frozen_host_has_no_interpreter_to_start(
+    frozen, warning, image, tmp_path, log, monkeypatch
+):
+    started = tmp_path / "started"
+    application = tmp_path / "application"
+    application.write_text(f"#!/bin/sh\ntouch '{started}'\n")
+    application.chmod(0o700)
+    monkeypatch.setattr(sys, "executable", str(application))
+    if frozen:
+        monkeypatch.setattr(sys, "frozen", frozen, raising=False)
+    assert ai._compress_image_in_subprocess(image, 16, 75) == b""
+    assert started.exists() == (frozen is None)
+    (line,) = log.at("warning")
+    assert line.startswith("⚠️ [子进程] 图片压缩" + warning)
+
+
+@pytest.mark.parametrize("flag", [None, 0x08000000])
+def test_on_windows_the_child_opens_no_console(flag, image, monkeypatch):
+    if flag:
+        monkeypatch.setattr(subprocess, "CREATE_NO_WINDOW", flag, raising=False)
+    else:
+        monkeypatch.delattr(subprocess, "CREATE_NO_WINDOW", raising=False)
+    flags = []
+
+    def run_instead(command, run=subprocess.run, creationflags=None, **options):
+        flags.append(creationflags)
+        return run(command, **options)
+
+    monkeypatch.setattr(subprocess, "run", run_instead)
+    assert ai._compress_image_in_subprocess(image, 16, 75).startswith(b"\xff\xd8")
+    assert flags == [flag]

@@ -1,4 +1,5 @@
 import os
+import stat
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 from unittest import mock
@@ -48,6 +49,20 @@ def test_the_longer_reading_wins(
     engine.side_effect = [original, enhanced]
     assert ai.recognize_image_with_basic_ocr(image, max_chars) == expected
     assert log.text.endswith(last_line)
+
+
+def test_the_copy_is_for_the_owner_alone_while_it_is_read(tmp_path, log):
+    picture = write_picture(tmp_path / "a.png", "Invoice number 2024")
+    modes = []
+
+    def info(line, record=log.info):
+        if line.startswith("图片预处理完成: "):
+            modes.append(stat.S_IMODE(os.stat(line.rsplit(" -> ", 1)[1]).st_mode))
+        record(line)
+
+    log.info = info
+    assert squeezed(ai.recognize_image_with_basic_ocr(picture)) == "Invoicenumber2024"
+    assert modes == [0o600]
 
 
 def test_a_file_that_is_no_image_is_not_deleted(image, log):

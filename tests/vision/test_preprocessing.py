@@ -1,5 +1,6 @@
 import os
 import re
+import stat
 import tempfile
 from pathlib import Path
 from unittest import mock
@@ -32,6 +33,7 @@ def test_the_copy_is_black_and_white(image, temp_folder, log):
     copy = ai.preprocess_image_for_ocr(image)
     assert list(temp_folder.iterdir()) == [Path(copy)]
     assert re.fullmatch(r"enhanced_[0-9a-f]{8}\.png", Path(copy).name)
+    assert stat.S_IMODE(os.stat(copy).st_mode) == 0o600
     assert pixels(copy).shape == (48, 64) and set(pixels(copy).flat) == {0, 255}
     assert Path(image).read_bytes() == original
     assert log.text == f"OpenCV高级预处理完成: {image}\n图片预处理完成: {image} -> {copy}"
@@ -43,6 +45,7 @@ def test_without_opencv_the_copy_is_only_enhanced(mode, image, log, monkeypatch)
     Image.fromarray(pixels(image)).convert(mode).save(image, "TIFF")
     copy = ai.preprocess_image_for_ocr(image)
     assert np.array_equal(pixels(copy), enhanced(image))
+    assert stat.S_IMODE(os.stat(copy).st_mode) == 0o600
     assert log.text == f"图片预处理完成: {image} -> {copy}"
 
 

@@ -12,14 +12,14 @@ constexpr double kPowerPointWaitSeconds = 30;
 
 // All threads drive the same PowerPoint. Left to themselves, one would switch macros back on, or
 // quit, just as another opens its file. The wait has a limit because a dialogue, such as the
-// question for a password, can hold the other thread for good.
-void alone_with_powerpoint(const std::function<void()>& action) {
+// question for a password, can hold the other thread for good. False when it runs out, and then
+// `action` has not run.
+bool alone_with_powerpoint(const std::function<void()>& action) {
   const py::object lock = globals::kPowerPointLock.get();
   const bool acquired = truthy(lock.attr("acquire")("timeout"_a = kPowerPointWaitSeconds));
-  if (!acquired) {
-    raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
-  }
+  if (!acquired) return false;
   finally(action, [&] { lock.attr("release")(); });
+  return true;
 }
 
 // `own` is null, unless our presentation could not be closed.
@@ -68,7 +68,10 @@ void OfficeSession::open(const Text& path) {
     case OfficeProgram::Excel:
       return open_in_own_process(client, "Excel.Application", "Workbooks", path);
     case OfficeProgram::PowerPoint:
-      return alone_with_powerpoint([&] { open_in_powerpoint(client, path); });
+      if (!alone_with_powerpoint([&] { open_in_powerpoint(client, path); })) {
+        raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
+      }
+      return;
   }
 }
 
@@ -102,6 +105,7 @@ void OfficeSession::close() {
   document_ = {};
 }
 
+// Should another thread keep PowerPoint busy, it is left running, and what was read still counts.
 void OfficeSession::quit() {
   if (program_ == OfficeProgram::PowerPoint) {
     alone_with_powerpoint([this] {

@@ -9,6 +9,7 @@ enum class OfficeProgram { Word, Excel, PowerPoint };
 // One file, open in Microsoft Office through COM on the calling thread. The file's macros do not
 // run, nothing is saved, and the user's own Office is left as it was: Word and Excel get a hidden
 // process of their own, and PowerPoint, which has only one, is quit only when nothing else is open.
+// A PowerPoint that another thread keeps busy beyond the wait is left running.
 class OfficeSession {
  public:
   // Takes the open document, workbook or presentation. It must keep no automation object.

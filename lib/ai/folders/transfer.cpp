@@ -5,11 +5,17 @@
 #include "core/progress.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
 
 constexpr const char* kUnknown = "未知";
+
+// As the host spells it, and without characters that would make it look like another name.
+Text folder_name_for(const Text& name) {
+  return with_hidden_characters_replaced(host::sanitize_filename(name), U'_');
+}
 
 [[noreturn]] void refuse_way_out(const Text& name) {
   raise(PyExc_ValueError, fmt("路径超出输出文件夹: {}", name));
@@ -21,8 +27,8 @@ class Destination {
  public:
   Destination(Text output_folder, const Category& category, const Subcategory& subcategory)
       : output_folder_(std::move(output_folder)),
-        category_(host::sanitize_filename(category.name())),
-        subcategory_(host::sanitize_filename(subcategory.name())),
+        category_(folder_name_for(category.name())),
+        subcategory_(folder_name_for(subcategory.name())),
         folder_(path::join(output_folder_, category_, subcategory_)) {}
 
   // Throws for names that lead out of the output folder.

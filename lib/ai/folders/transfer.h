@@ -14,8 +14,10 @@ struct TransferOptions {
 };
 
 // Puts each classified folder at output/category/subcategory/name, in the plan's order, and returns
-// {"success": [...], "failed": [...]} with one record for each. Nothing is overwritten, nothing is
-// written outside the output folder, and nothing is rolled back.
+// {"success": [...], "failed": [...]} with one record for each. The folders of categories and
+// subcategories are named as the host sanitises the names, with "_" for each character that does
+// not show as itself. Nothing is overwritten, nothing is written outside the output folder, and
+// nothing is rolled back.
 // Throws for a malformed plan, before any change, and when the host cannot sanitise a name.
 py::dict move_or_copy_folders(const Plan& plan, const TransferOptions& options);
 

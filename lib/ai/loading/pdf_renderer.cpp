@@ -59,8 +59,13 @@ void PdfRenderer::render(Int index) {
 }
 
 void PdfRenderer::save(const Text& image_path) {
-  const LockGuard guard = lock_library();
-  std::exchange(pixmap_, py::object()).attr("save")(image_path);
+  py::object png;
+  {
+    const LockGuard guard = lock_library();
+    png = std::exchange(pixmap_, py::object()).attr("tobytes")("png");
+  }
+  // PyMuPDF would replace the file, and with it the file's mode.
+  import_module("pathlib").attr("Path")(image_path).attr("write_bytes")(png);
 }
 
 void PdfRenderer::close() {

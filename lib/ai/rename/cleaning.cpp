@@ -1,6 +1,7 @@
 #include "rename/cleaning.h"
 
 #include "support/regex.h"
+#include "support/unicode.h"
 
 namespace ai {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 constexpr Regex kLabels{
     R"((?is)^(?:.*文件名[：:]\s*|(?:(?:输出|结果|命名|生成|Filename|Output|Name)[：:]\s*)*))"};
 constexpr Regex kFromFullStop{R"((?s)^((?:\d+(?:\.\d+)*)?+[^.]*)\..*)"};
-constexpr Regex kUnwanted{R"((?:[_/\\:*?"<>|，。！？；：【】、\x00-\x1f\x7f-\x9f]|, )+)"};
+constexpr Regex kUnwanted{R"((?:[_/\\:*?"<>|，。！？；：【】、]|, )+)"};
 
 }  // namespace
 
@@ -16,6 +17,8 @@ Text without_name_labels(const Text& answer) { return kLabels.remove(answer.stri
 
 Text before_full_stop(const Text& name) { return kFromFullStop.replace(name, R"(\1)"); }
 
-Text with_safe_characters(const Text& name) { return kUnwanted.replace(name, "_").strip("_"); }
+Text with_safe_characters(const Text& name) {
+  return kUnwanted.replace(with_hidden_characters_replaced(name, U'_'), "_").strip("_");
+}
 
 }  // namespace ai

@@ -12,8 +12,9 @@ Text without_name_labels(const Text& answer);
 // or number, as in "2024.01.15_报告", do not count.
 Text before_full_stop(const Text& name);
 
-// With "_" in place of separators, control characters, whatever else Windows refuses, and Chinese
-// punctuation; but with no "_" doubled or at either end. May be empty.
+// With "_" in place of separators, whatever else Windows refuses, Chinese punctuation and the
+// characters that do not show as themselves (with_hidden_characters_replaced); but with no "_"
+// doubled or at either end. May be empty.
 Text with_safe_characters(const Text& name);
 
 }  // namespace ai

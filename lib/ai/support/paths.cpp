@@ -14,7 +14,12 @@ py::object os(const char* function) { return import_module("os").attr(function);
 
 py::object shutil(const char* name) { return import_module("shutil").attr(name); }
 
-py::object pure_path(const Text& path) { return import_module("pathlib").attr("PurePath")(path); }
+// The rules by which base_name takes a path apart.
+py::object windows_path() { return import_module("ntpath"); }
+
+py::object pure_path(const Text& path) {
+  return import_module("pathlib").attr("PureWindowsPath")(path);
+}
 
 py::object open() { return import_module("builtins").attr("open"); }
 
@@ -53,14 +58,14 @@ Text absolute(const Text& path) { return os_path().attr("abspath")(path); }
 
 Text parent(const Text& path) { return os_path().attr("dirname")(path); }
 
-Text base_name(const Text& path) { return os_path().attr("basename")(path); }
+Text base_name(const Text& path) { return windows_path().attr("basename")(path); }
 
 Text stem(const Text& path) { return pure_path(path).attr("stem"); }
 
 Text suffix(const Text& path) { return pure_path(path).attr("suffix"); }
 
 Split split_extension(const Text& path) {
-  const py::tuple pieces = os_path().attr("splitext")(path);
+  const py::tuple pieces = windows_path().attr("splitext")(path);
   return {pieces[0], pieces[1]};
 }
 
@@ -91,8 +96,13 @@ void write_text(const Text& path, const Text& text) {
 }
 
 Text temporary(const Text& prefix, const Text& suffix) {
+  constexpr int kOwnerOnly = 0600;
   const Text digits = import_module("secrets").attr("token_hex")(4);
-  return join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+  Text name = join(import_module("tempfile").attr("gettempdir")(), prefix + digits + suffix);
+  // Exclusive, so that nothing of that name that is already there, a link perhaps, is written to.
+  const py::object flags = os("O_WRONLY") | os("O_CREAT") | os("O_EXCL");
+  os("close")(os("open")(name, flags, kOwnerOnly));
+  return name;
 }
 
 std::vector<Text> subfolder_names(const Text& folder) {

@@ -14,6 +14,10 @@ Text join(const Text& head, const More&... more) {
 }
 Text absolute(const Text& path);
 Text parent(const Text& path);
+
+// A file's own name is taken apart as Windows does it, on every platform, because the paths come
+// from Windows users: the name is what follows the last slash or backslash, and a leading drive
+// such as "C:" is no part of it.
 Text base_name(const Text& path);
 
 // As `pathlib` has them: the suffix runs from the name's last dot, unless that is its first or its
@@ -24,6 +28,7 @@ Text suffix(const Text& path);
 inline Text extension(const Text& path) { return suffix(path).lower(); }
 
 // `os.path.splitext`, for which a trailing dot is an extension and leading dots never start one.
+// The extension is looked for in the base name only.
 struct Split {
   Text root;
   Text extension;
@@ -50,7 +55,10 @@ Text read_text(const Text& path, std::optional<Int> limit = std::nullopt);
 // Creates or replaces the file, in UTF-8.
 void write_text(const Text& path, const Text& text);
 
-// A fresh name in the system's temporary folder: `prefix`, eight hexadecimal digits, `suffix`.
+// Creates an empty file in the system's temporary folder that only its owner may read, and returns
+// its path: `prefix`, eight hexadecimal digits, `suffix`. Throws OSError, also in the unlikely case
+// that the name is taken. The caller writes into the file without replacing it (which would lose
+// its mode), and deletes it.
 Text temporary(const Text& prefix, const Text& suffix);
 
 // The names of the folders in `folder`, links to folders included, in the system's order.

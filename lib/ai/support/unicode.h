@@ -10,4 +10,10 @@ inline Text without_surrogates(const Text& text) {
   return text.attr("encode")("utf-8", "ignore").attr("decode")("utf-8");
 }
 
+// The text with `replacement` in place of each character that does not show as itself: controls,
+// format characters (among them those that turn the direction of writing round, and the invisible
+// joiners and spaces) and the line and paragraph separators. Such a character can make a name
+// look like another one.
+Text with_hidden_characters_replaced(const Text& text, char32_t replacement);
+
 }  // namespace ai

@@ -95,8 +95,10 @@ class Compression {
   py::bytes encode(const py::object& image) const {
     progress("保存为 JPEG (quality={})...", limits_.quality);
     const py::object buffer = import_from("io", "BytesIO")();
+    // Pillow would copy the source's comment; nothing of the file but its pixels may go out.
     image.attr("save")(buffer, "format"_a = "JPEG", "quality"_a = limits_.quality,
-                       "optimize"_a = true);
+                       "optimize"_a = true, "exif"_a = py::bytes(), "icc_profile"_a = py::none(),
+                       "xmp"_a = py::none(), "comment"_a = py::bytes());
     py::bytes jpeg = buffer.attr("getvalue")();
     progress("JPEG 保存完成, {:.1f}KB", kilobytes(length(jpeg)));
     return jpeg;

@@ -5,10 +5,11 @@
 
 namespace ai {
 
-// The image as a JPEG within `limits`, with white behind what was transparent. It is made in this
-// process, under `_PIL_LOCK`; when that fails, or once crashed the host (see crash_markers.h), in
-// a child process. When the child fails too, the result is the file as it is. Throws only when
-// that cannot be read.
+// The image as a JPEG within `limits`, with white behind what was transparent and none of the
+// file's metadata (EXIF, colour profile, XMP, comment). It is made in this process, under
+// `_PIL_LOCK`; when that fails, or once crashed the host (see crash_markers.h), in a child
+// process. When the child fails too, the result is the file as it is. Throws only when that
+// cannot be read.
 py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits);
 
 }  // namespace ai

@@ -33,18 +33,37 @@ try:
             size = int(width * ratio), int(height * ratio)
             image = image.resize(size, Image.Resampling.LANCZOS)
         jpeg = io.BytesIO()
-        image.save(jpeg, format="JPEG", quality=quality, optimize=True)
+        image.save(jpeg, format="JPEG", quality=quality, optimize=True,
+                   exif=b"", icc_profile=None, xmp=None, comment=b"")
     sys.stdout.buffer.write(jpeg.getvalue())
 except Exception:
     sys.exit(1)
 )";
 
+// In a frozen application the executable is the application itself, which would start anew.
+py::object interpreter() {
+  const py::object sys = import_module("sys");
+  const auto frozen = find_attribute(sys, "frozen");
+  if (frozen && truthy(*frozen)) {
+    raise(PyExc_RuntimeError, "打包的程序中没有可启动的 Python 解释器");
+  }
+  return sys.attr("executable");
+}
+
+py::dict child_options() {
+  py::dict options("capture_output"_a = true, "timeout"_a = kChildSeconds);
+  // Only Windows has the flag; there a console window would flash up for every image.
+  if (auto no_window = find_attribute(import_module("subprocess"), "CREATE_NO_WINDOW")) {
+    options["creationflags"] = *no_window;
+  }
+  return options;
+}
+
 std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
   const py::list command =
-      py::make_tuple(import_from("sys", "executable"), "-c", kProgram, image_path,
-                     std::to_string(limits.max_side), std::to_string(limits.quality));
-  const py::object child = import_from("subprocess", "run")(command, "capture_output"_a = true,
-                                                            "timeout"_a = kChildSeconds);
+      py::make_tuple(interpreter(), "-c", kProgram, image_path, std::to_string(limits.max_side),
+                     std::to_string(limits.quality));
+  const py::object child = import_from("subprocess", "run")(command, **child_options());
   const Int exit_code = to_int(child.attr("returncode"));
   py::bytes jpeg = child.attr("stdout");
   if (exit_code == 0 && truthy(jpeg)) {
