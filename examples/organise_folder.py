@@ -1,4 +1,4 @@
-"""Organises the files of a folder into a plan, and prints it as a tree. Nothing is moved.
+"""Organises a folder's files into a plan and prints it as a tree. Nothing is moved or uploaded.
 
 usage: organise_folder.py [FOLDER] [--endpoint URL --model NAME]
 
