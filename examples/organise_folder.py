@@ -1,4 +1,4 @@
-"""Organises the files of a folder into a plan, and prints it as a tree. Nothing is moved.
+"""Organises a folder's files into a plan and prints it as a tree. Nothing is moved or uploaded.
 
 usage: organise_folder.py [FOLDER] [--endpoint URL --model NAME]
 
@@ -10,12 +10,16 @@ OPENAI_API_KEY.
 from __future__ import annotations  # The records are types for the type checker only.
 
 import argparse
+import logging
 import os
 import sys
 import tempfile
+import threading
 import time
+import warnings
 from pathlib import Path
-from typing import Any
+from types import TracebackType
+from typing import Any, TextIO
 
 from lib import ai, local_model
 
@@ -25,6 +29,8 @@ def main() -> None:
     if args.folder is not None and not args.folder.is_dir():
         sys.exit(f"demo: no such folder: {args.folder}")
     settings = model_settings(args)
+    # MuPDF, which reads scanned PDFs, writes its complaints to standard output unless told so.
+    os.environ.setdefault("PYMUPDF_MESSAGE", "logging:")
     with tempfile.TemporaryDirectory() as scratch:
         folder = args.folder or write_sample_folder(Path(scratch, "desktop"))
         files: list[ai.FileEntry] = [
@@ -33,17 +39,19 @@ def main() -> None:
             if path.is_file()
         ]
         started = time.monotonic()
-        plan = ai.process_directory_with_custom_prompt_priority(
-            files,
-            str(Path(scratch, "sorted")),  # Created for the plan's sake, and left empty.
-            reference_items={"content": True, "filename": True},
-            progress_callback=Progress(len(files)),
-            language="English",
-            **settings,
-        )
+        with Progress(len(files)) as progress:
+            plan = ai.process_directory_with_custom_prompt_priority(
+                files,
+                str(Path(scratch, "sorted")),  # Created for the plan's sake, and left empty.
+                is_local=True,  # Nothing is uploaded: no Office file, no page of a scan.
+                reference_items={"content": True, "filename": True},
+                progress_callback=progress,
+                language="English",
+                **settings,
+            )
         name = args.folder or "A sample folder"
-        print(f"\n{name}: {len(files)} files in {time.monotonic() - started:.1f} s")
-        print_plan(plan)
+        print(f"{name}: {len(files)} files in {time.monotonic() - started:.1f} s")
+        print_plan(plan, folder)
 
 
 def parse_arguments() -> argparse.Namespace:
@@ -61,7 +69,7 @@ def model_settings(args: argparse.Namespace) -> dict[str, Any]:
     """The organising call's model settings, once the model has answered a test request."""
     if not args.endpoint:
         print(f"Model: {local_model.NAME}")
-        return {"llm_type": "builtin", "is_local": True}
+        return {"llm_type": "builtin"}
     key = os.environ.get("OPENAI_API_KEY", "")
     answered, message = ai.test_custom_api(args.endpoint, key, args.model)
     if not answered:
@@ -72,26 +80,101 @@ def model_settings(args: argparse.Namespace) -> dict[str, Any]:
 
 
 class Progress:
-    """Shows the count of processed files on one line."""
+    """Shows the count of processed files: on a terminal as one line that is redrawn, elsewhere as
+    a line for each new count. Meanwhile libraries' warnings and log records go to standard error,
+    each on a line of its own, so that they do not break the count's line."""
 
     def __init__(self, total: int) -> None:
         self.total = total
+        self.out = sys.stdout
+        self.redraws = self.out.isatty()
+        self.shown = ""  # The last line of counts.
+        self.ended = False
+        self.lock = threading.Lock()  # The module reports from its worker threads.
+        self.handler = _NoteHandler(self)
+        self.show_warning = warnings.showwarning
 
     def __call__(self, count: int) -> None:
-        print(f"\rOrganising: {min(count, self.total)}/{self.total}", end="", flush=True)
+        line = f"Organising: {min(count, self.total)}/{self.total}"
+        with self.lock:
+            # The module reports the total again when it starts to merge categories, and after a
+            # second Ctrl-C its workers still report the files they were reading.
+            if line == self.shown or self.ended:
+                return
+            self.shown = line
+            self.out.write(f"\r{line}" if self.redraws else f"{line}\n")
+            self.out.flush()
+
+    def note(self, text: str) -> None:
+        with self.lock:
+            if self.redraws:
+                self.out.write(f"\r{' ' * len(self.shown)}\r")
+                self.out.flush()
+            print(text, file=sys.stderr, flush=True)
+            if self.redraws:
+                self.out.write(self.shown)
+                self.out.flush()
+
+    def __enter__(self) -> Progress:
+        logging.getLogger().addHandler(self.handler)
+        warnings.showwarning = self.note_warning
+        return self
+
+    def __exit__(
+        self,
+        kind: type[BaseException] | None,
+        error: BaseException | None,
+        trace: TracebackType | None,
+    ) -> None:
+        warnings.showwarning = self.show_warning
+        logging.getLogger().removeHandler(self.handler)
+        with self.lock:
+            self.ended = True
+            if self.redraws and self.shown:
+                self.out.write("\n")
+
+    def note_warning(
+        self,
+        message: Warning | str,
+        category: type[Warning],
+        filename: str,
+        lineno: int,
+        file: TextIO | None = None,
+        line: str | None = None,
+    ) -> None:
+        self.note(f"{category.__name__}: {message}")
 
 
-def print_plan(plan: ai.OrganizedFiles) -> None:
+class _NoteHandler(logging.Handler):
+    """Hands the warnings that libraries log to `progress`. The module's own lines are left out:
+    they are the host's log, which a real host keeps in a file."""
+
+    def __init__(self, progress: Progress) -> None:
+        super().__init__(logging.WARNING)
+        self.progress = progress
+
+    def emit(self, record: logging.LogRecord) -> None:
+        if record.name != "lib.ai":
+            self.progress.note(f"{record.name}: {record.getMessage()}")
+
+
+def print_plan(plan: ai.OrganizedFiles, folder: Path) -> None:
     for category, subcategories in plan["categories"].items():
-        print(f"{category}/")
-        for subcategory, leaf in subcategories["subcategories"].items():
+        leaves = subcategories["subcategories"]
+        print(f"{category}/  {count_of(sum(len(leaf['files']) for leaf in leaves.values()))}")
+        for subcategory, leaf in leaves.items():
             print(f"    {subcategory}/")
             for filed in leaf["files"]:
-                print(f"        {filed['filename']}  ({filed['confidence']:.0%})")
+                path = os.path.relpath(filed["original_path"], folder)
+                print(f"        {path}  ({filed['confidence']:.0%})")
     if plan["unclassified"]:
-        print("Unclassified:")
+        print(f"Unclassified: {count_of(len(plan['unclassified']))}")
         for left in plan["unclassified"]:
-            print(f"    {left['filename']}: {left['error']}")
+            print(f"    {os.path.relpath(left['original_path'], folder)}: {left['error']}")
+
+
+def count_of(files: int) -> str:
+    return f"{files} file" if files == 1 else f"{files} files"
 
 
 def write_sample_folder(folder: Path) -> Path:
@@ -101,7 +184,9 @@ def write_sample_folder(folder: Path) -> Path:
 
     (folder / "inbox").mkdir(parents=True)
     documents.write_docx(
-        folder / "Elm Street.docx", "Lease agreement", "The tenant and the landlord agree."
+        folder / "Elm Street.docx",
+        "Lease agreement",
+        "The tenant and the landlord agree on the rent of the flat.",
     )
     documents.write_xlsx(
         folder / "2024.xlsx", [["Invoice", "Amount"], ["Office chairs", 480], ["Desks", 900]]
@@ -120,4 +205,7 @@ def write_sample_folder(folder: Path) -> Path:
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit("demo: interrupted")

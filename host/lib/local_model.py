@@ -20,24 +20,43 @@ _TOPICS = [
     ("备份 归档 backup archive", ("备份", "general"), ("Backups", "general")),
 ]
 _NO_TOPIC = ("杂项", "general"), ("Miscellaneous", "general")
+_UNSURE = 0.4  # The confidence in a text without any keyword.
+
+
+def _pattern(keywords):
+    """Finds each keyword: an English one where a word begins ("lease" is not in "please"), a
+    Chinese one anywhere."""
+    words = [word if not word.isascii() else rf"(?<![a-z]){word}" for word in keywords.split()]
+    return re.compile("|".join(words))
+
+
+_PATTERNS = [(_pattern(keywords), names) for keywords, *names in _TOPICS]
+
+# The words of a classification request that come before the document.
+_REQUEST_HEAD = re.compile(r"^(请对以下信息进行分类|请分类这个文档|Please classify)[^:：]*[:：]\s*")
 
 
 def _topic(text, english):
     """The (category, subcategory) whose keywords occur most often in `text`, and that count."""
     text = text.lower()
     hits, best = 0, _NO_TOPIC
-    for keywords, *names in _TOPICS:
-        count = sum(text.count(keyword) for keyword in keywords.split())
+    for pattern, names in _PATTERNS:
+        count = len(pattern.findall(text))
         if count > hits:
             hits, best = count, names
     return best[english], hits
 
 
-def _classify(request, english):
-    (category, subcategory), hits = _topic(request, english)
-    confidence = min(0.95, round(0.6 + 0.1 * hits, 2))
+def _classify(text, english):
+    (category, subcategory), hits = _topic(text, english)
+    confidence = min(0.95, round(0.6 + 0.1 * hits, 2)) if hits else _UNSURE
     record = {"category": category, "subcategory": subcategory, "confidence": confidence}
     return json.dumps(record, ensure_ascii=False)
+
+
+def _classify_document(request, english):
+    """By the document alone: the request's own words hold keywords too."""
+    return _classify(_REQUEST_HEAD.sub("", request, count=1), english)
 
 
 def _match(request, english):
@@ -92,7 +111,7 @@ _TASKS = [
     ("可选的分类列表：|Available classification list:", _match),
     ("^你是.*请判断两个类别名称", _rate_similarity),
     ("^\n(请分析以下文件分类列表|Please analyze the following file classification)", _aggregate),
-    ("", _classify),
+    ("", _classify_document),
 ]
 
 
