@@ -245,3 +245,14 @@ def test_a_malformed_call_is_refused_before_anything_happens(process, report, lo
         process({"file_path": report["file_path"]})
     assert not log.lines
     assert not process.counts
+
+
+@pytest.mark.parametrize(("match_existing", "enable_cache"), [(1, 0), ("", None), (True, "yes")])
+def test_the_switches_are_logged_as_the_host_gave_them(
+    match_existing, enable_cache, process, report, log
+):
+    process(report, match_existing=match_existing, enable_cache=enable_cache)
+    assert (
+        f"📄 [单文件处理-参数] match_existing={match_existing}, language=Chinese, "
+        f"enable_cache={enable_cache}"
+    ) in log.at("info")

@@ -2,6 +2,7 @@
 
 #include "llm/client.h"
 #include "pipeline/single_file.h"
+#include "support/host_flag.h"
 
 namespace ai {
 
@@ -11,7 +12,7 @@ struct OrganiseOptions {
   ModelSettings model;
   // Without existing categories: those are read from the output folder.
   FileOptions each_file;
-  bool match_existing;
+  HostFlag match_existing;
   Int max_workers;
   py::object progress_callback;
 
@@ -21,7 +22,7 @@ struct OrganiseOptions {
   // For the standard mode alone.
   std::optional<Text> tesseract_path;
   bool remove_duplicates;
-  bool aggregate;
+  HostFlag aggregate;
   Int max_categories;
 };
 

@@ -50,6 +50,7 @@ FileOptions file_options(const OrganiseOptions& options) {
   each_file.load.online_model = options.model.model_name;  // This mode has no setting for it.
   if (!options.match_existing) return each_file;
   if (const auto names = get_existing_categories(options.output_folder); !names.empty()) {
+    each_file.match_existing = options.match_existing;
     each_file.existing_categories = to_python(names);
   } else {
     log::info("警告：输出目录下没有找到任何分类目录，将使用默认分类方式");

@@ -139,10 +139,11 @@ class Journey {
   }
 
   std::optional<Classification> ask() const {
-    if (const auto& categories = options_.existing_categories) {
-      const Text reply = safe_match_existing_categories(subject_, *categories, client_);
+    if (options_.match_existing) {
+      const py::list& categories = options_.existing_categories;
+      const Text reply = safe_match_existing_categories(subject_, categories, client_);
       if (reply.empty()) return std::nullopt;
-      if (const auto name = listed_name(reply, *categories)) {
+      if (const auto name = listed_name(reply, categories)) {
         return Classification::of_file(*name, kGeneralSubcategory, kMatchConfidence);
       }
       log::info("警告：文件 {} 无法匹配到任何已有分类，将使用默认分类方式", name_);
@@ -165,7 +166,7 @@ void log_start(const FileEntry& entry, const FileOptions& options) {
             options.load.is_local, options.load.image_recognition_method,
             options.load.online_model);
   log::info("📄 [单文件处理-参数] match_existing={}, language={}, enable_cache={}",
-            options.existing_categories.has_value(), options.language.name, options.use_cache);
+            options.match_existing, options.language.name, options.use_cache);
 }
 
 }  // namespace

@@ -5,19 +5,21 @@
 #include "loading/loader.h"
 #include "pipeline/file_result.h"
 #include "pipeline/ledger.h"
+#include "support/host_flag.h"
 
 namespace ai {
 
 // How each file is read and classified.
 struct FileOptions {
   LoadOptions load = {};
-  // When there, the model is first asked whether one of these names fits.
-  std::optional<py::list> existing_categories = std::nullopt;
+  // When true, the model is first asked whether one of `existing_categories` fits.
+  HostFlag match_existing = false;
+  py::list existing_categories = py::list();
   Text custom_prompt = {};
   ReferenceItems reference_items = {};
   LanguageChoice language = {};
   double retry_delay = 1.0;  // Seconds between the two attempts at a classification.
-  bool use_cache = true;
+  HostFlag use_cache = true;
 };
 
 // Answers from the host's cache, or else loads and classifies the file, by its type when the model
