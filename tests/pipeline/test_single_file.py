@@ -164,7 +164,7 @@ def test_two_empty_answers_give_the_category_of_the_file_type(
     result = process(file, language=language, reference_items={"content": False, "filename": True})
     assert verdict(result) == (category, "general", confidence)
     assert (len(server.requests), clock.sleeps) == (2, [1.0])
-    assert bool(cached(file)) == (confidence == 0.5)
+    assert not cached(file)
 
 
 def test_a_client_that_raises_gets_two_attempts(process, report, clock, log):

@@ -59,6 +59,9 @@ class Journey {
         });
   }
 
+  // Whether the classification is the model's own answer, worth keeping for later runs.
+  bool has_answer() const { return answered_; }
+
  private:
   // Why the journey ends here, if it does.
   using Obstacle = std::optional<Text>;
@@ -112,7 +115,7 @@ class Journey {
   }
 
   // Throws TimeoutError, after which no second attempt is made.
-  Classification classify() const {
+  Classification classify() {
     for (Int number = 1; number <= kAttempts; ++number) {
       if (number > 1) sleep_for(options_.retry_delay);
       const auto found = attempt([&] { return ask_under_watchdog(number); },
@@ -121,7 +124,10 @@ class Journey {
                                    log::error("分类文件 {} 时出错 (尝试 {}/{}): {}", name_, number,
                                               kAttempts, error);
                                  });
-      if (found) return *found;
+      if (found) {
+        answered_ = !is_failure_default(*found);
+        return *found;
+      }
     }
     log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", name_);
     return default_classification(name_, options_.language.or_chinese());
@@ -157,6 +163,7 @@ class Journey {
   Text path_;
   Text name_;
   Subject subject_;
+  bool answered_ = false;
 };
 
 void log_start(const FileEntry& entry, const FileOptions& options) {
@@ -187,11 +194,12 @@ FileResult process_single_file(const FileEntry& entry, const Client& client,
       counts = false;
       return FileResult::skipped(entry, "文件已经被分类到其他目录");
     }
-    FileResult result = Journey(entry, client, options).travel();
-    if (const auto classification = result.classification()) {
+    Journey journey(entry, client, options);
+    FileResult result = journey.travel();
+    if (result.classification()) {
       ledger.mark_classified(entry.path());
-      // A wrong key or an outage must not decide the files' categories in later runs.
-      if (options.use_cache && !is_failure_default(*classification)) cache_result(entry, result);
+      // A wrong key, an outage or a flaky model must not decide the file's category in later runs.
+      if (options.use_cache && journey.has_answer()) cache_result(entry, result);
     }
     return result;
   };
