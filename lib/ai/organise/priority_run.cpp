@@ -119,7 +119,7 @@ class PriorityRun {
 
   std::vector<FileEntry> entries_;
   const OrganiseOptions& options_;
-  Filing filing_{Mode::Priority};
+  Filing filing_{Mode::Priority, options_.each_file.language.or_chinese()};
   Int finished_ = 0;
 };
 

@@ -69,6 +69,7 @@ class StandardRun {
             .clients = worker_clients(options.model),
             .ledger = {.progress_callback = options.progress_callback,
                        .total_files = std::ssize(entries)},
+            .filing = Filing(Mode::Standard, options.each_file.language.or_chinese()),
         })),
         crew_(workload_) {}
 
@@ -118,7 +119,7 @@ Plan organise_standard(const py::list& files, const OrganiseOptions& options) {
   use_tesseract_at(options.tesseract_path);
 
   // This client proves the settings, and later serves the consolidation. Workers have their own.
-  Filing undone(Mode::Standard);
+  Filing undone(Mode::Standard, options.each_file.language.or_chinese());
   const auto client = attempt(
       [&] {
         Client created = create_run_client(options.model);

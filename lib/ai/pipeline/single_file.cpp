@@ -139,7 +139,7 @@ class Journey {
         kWatchdogSeconds,
         [name = name_] { log::error("文件 {} 分类过程被看门狗监控到超时", name); },
         [&] { answer = ask(); });
-    if (answer && !answer->category().empty()) return answer;
+    if (answer && has_usable_category(*answer)) return answer;
     log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", name_, number, kAttempts);
     return std::nullopt;
   }

@@ -23,8 +23,8 @@ struct FileOptions {
 };
 
 // Answers from the host's cache, or else loads and classifies the file, by its type when the model
-// names no category. Only the model's own answers are kept in the cache. Every failure ends in a
-// failed result; only a malformed entry throws.
+// names no category that the host can file under. Only the model's own answers are kept in the
+// cache. Every failure ends in a failed result; only a malformed entry throws.
 // The file is counted in `ledger`, unless it is skipped because its path was classified before.
 FileResult process_single_file(const FileEntry& entry, const Client& client,
                                const FileOptions& options, Ledger& ledger);
