@@ -3,6 +3,7 @@ from pathlib import Path
 
 import pytest
 
+from fakes.host import CommonKeepingDots
 from fakes.plans import entries_by_category, outline_of, plan_named
 from lib import ai
 
@@ -87,6 +88,15 @@ def test_batches_add_to_each_others_groups_and_fail_alone(chat, server, log):
 def test_the_models_names_are_made_safe_as_folder_names(chat, server):
     server.script(grouping({"../x": NAMES[:5], "..\\x": NAMES[5:10], "..": ["n10"]}))
     assert aggregated(NAMES, chat) == {"_x": NAMES[:10], "n10": ["n10"]}
+
+
+@pytest.mark.parametrize("name", ["..", ".", " .. ", "../"])
+def test_a_name_of_no_folder_is_dropped_where_the_host_lets_dots_through(
+    name, chat, server, host_module
+):
+    host_module("lib.common", Common=CommonKeepingDots)
+    server.script(grouping({name: NAMES[:5], "Work": NAMES[5:]}))
+    assert aggregated(NAMES, chat) == {**{kept: [kept] for kept in NAMES[:5]}, "Work": NAMES[5:]}
 
 
 def test_names_that_the_host_cannot_clean_are_not_used(chat, server, host_module, log):

@@ -1,5 +1,6 @@
 import pytest
 
+from fakes.host import run_host
 from lib import ai
 
 
@@ -112,3 +113,12 @@ def test_without_a_number_the_spelling_decides_for_good(answer, level, line, cha
         assert not ai.are_categories_similar("图片", "照片", chat)
     assert len(server.requests) == 2
     assert log.at(level)[0].startswith(line)
+
+
+def test_the_cache_is_an_empty_dict_from_the_import_on():
+    program = """
+        from lib import ai
+        cache = vars(ai).get("_similarity_cache")
+        print(type(cache).__name__, len(cache))
+    """
+    assert run_host(program).stdout.split() == ["dict", "0"]

@@ -2,6 +2,7 @@
 
 import functools
 import os
+import re
 import subprocess
 import sys
 import textwrap
@@ -25,6 +26,15 @@ class RecordingLogger:
     @property
     def text(self):
         return "\n".join(text for _, text in self.lines)
+
+
+class CommonKeepingDots:
+    """The host's `Common`, with a clean-up that drops what Windows forbids and keeps the rest:
+    "../" comes back as "..", and " .. " as it is."""
+
+    @staticmethod
+    def sanitize_filename(name):
+        return re.sub(r'[<>:"/\\|?*\x00-\x1f]', "", name)
 
 
 def run_host(program, *args, first_on_path=None, **options):

@@ -211,6 +211,19 @@ def test_an_error_while_filing_reaches_the_host_after_every_file(
     assert classify.call_count == 5
 
 
+@pytest.mark.parametrize("loaded", [[True], [False], RuntimeError("no model")])
+@pytest.mark.parametrize("limit", [0, -1])
+def test_where_the_vision_model_may_read_the_files_there_is_a_thread_at_least(
+    loaded, limit, organise, classify, tmp_path, log
+):
+    files = [*notes(tmp_path, 1, ".png"), *notes(tmp_path, 1)]
+    with mock.patch("lib.local_model.get_vision_model") as get_model:
+        get_model().is_loaded.side_effect = loaded
+        plan = organise(files, custom_prompt=PROMPT, is_local=True, max_workers=limit)
+    assert outcomes(plan, files) == ["项目/general"] * 2
+    assert "🚀 使用 1 线程并行处理文件" in log.at("info")
+
+
 def test_ctrl_c_ends_the_call_and_no_further_file_is_begun(organise, classify, tmp_path):
     """The second file is held until the pool is shut down, so the third cannot have begun."""
     shut_down = threading.Event()

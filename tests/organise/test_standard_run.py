@@ -115,6 +115,18 @@ def test_matching_needs_a_category_folder(folder, outcome, organise, server, tmp
     assert len(server.requests) == 1
 
 
+@pytest.mark.parametrize(("folder", "logged"), [("out/合同", 1), ("out", False)])
+def test_the_switches_are_logged_as_the_host_gave_them(folder, logged, organise, tmp_path, log):
+    (tmp_path / folder).mkdir(parents=True)
+    organise(notes(tmp_path, 1), match_existing=1, enable_aggregation=1)
+    lines = log.at("info")
+    assert "📁 [目录处理-参数] enable_aggregation=1, max_categories=8" in lines
+    assert (
+        f"📄 [单文件处理-参数] match_existing={logged}, language=Chinese, enable_cache=True"
+        in lines
+    )
+
+
 def test_names_that_mean_the_same_are_filed_together(prompt, organise, server, tmp_path):
     answers = [classification("图片", "风景"), classification("PNG", "风景照")]
     files = answer_by_name(server, tmp_path, answers)

@@ -4,6 +4,7 @@ from unittest import mock
 
 import pytest
 
+from fakes.host import CommonKeepingDots
 from fakes.listings import entry
 from fakes.model_server import STALL, classification
 from lib import ai
@@ -164,7 +165,34 @@ def test_two_empty_answers_give_the_category_of_the_file_type(
     result = process(file, language=language, reference_items={"content": False, "filename": True})
     assert verdict(result) == (category, "general", confidence)
     assert (len(server.requests), clock.sleeps) == (2, [1.0])
-    assert bool(cached(file)) == (confidence == 0.5)
+    assert not cached(file)
+
+
+@pytest.mark.parametrize(
+    ("answers", "expected"),
+    [
+        ([".."], ("文本文件", "general", 0.5)),
+        (["."], ("文本文件", "general", 0.5)),
+        ([" .. "], ("文本文件", "general", 0.5)),
+        (["../", "..报表"], ("..报表", "general", 0.9)),
+    ],
+)
+def test_a_category_that_names_no_folder_is_no_answer(
+    answers, expected, process, report, server, host_module, clock
+):
+    """As the host's clean-up leaves it, the name would lead the host's moves out of its folder."""
+    host_module("lib.common", Common=CommonKeepingDots)
+    server.script(*map(classification, answers))
+    assert verdict(process(report)) == expected
+    assert len(server.requests) == 2
+    assert bool(cached(report)) == (expected[0] == "..报表")
+
+
+def test_a_listed_name_that_names_no_folder_is_no_answer(process, report, server, host_module):
+    host_module("lib.common", Common=CommonKeepingDots)
+    server.script("..", classification("财务"))
+    result = process(report, match_existing=True, existing_categories=[".."], retry_delay=0)
+    assert verdict(result) == ("财务", "general", 0.9)
 
 
 def test_a_client_that_raises_gets_two_attempts(process, report, clock, log):
@@ -245,3 +273,14 @@ def test_a_malformed_call_is_refused_before_anything_happens(process, report, lo
         process({"file_path": report["file_path"]})
     assert not log.lines
     assert not process.counts
+
+
+@pytest.mark.parametrize(("match_existing", "enable_cache"), [(1, 0), ("", None), (True, "yes")])
+def test_the_switches_are_logged_as_the_host_gave_them(
+    match_existing, enable_cache, process, report, log
+):
+    process(report, match_existing=match_existing, enable_cache=enable_cache)
+    assert (
+        f"📄 [单文件处理-参数] match_existing={match_existing}, language=Chinese, "
+        f"enable_cache={enable_cache}"
+    ) in log.at("info")

@@ -67,11 +67,11 @@ std::optional<py::dict> ask_for_groups(const Client& client, const Text& prompt,
 }
 
 // The model's names will become folders, so the host cleans them; those that are then equal share
-// one group. The members of a name of which nothing is left stay where they are.
+// one group. The members of a name that then names no folder of its own stay where they are.
 void add_groups(const py::dict& all, const py::dict& proposed) {
   for (const auto [name, listing] : proposed) {
     const Text folder = host::sanitize_filename(name);
-    if (folder.is_blank()) continue;
+    if (host::names_no_folder(folder)) continue;
     all.attr("setdefault")(folder, py::list()).attr("extend")(group_members(listing));
   }
 }

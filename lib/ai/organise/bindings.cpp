@@ -58,13 +58,13 @@ OrganiseOptions organise_options(const Arguments& args, const std::optional<Text
                         .custom_prompt = args.optional_text("custom_prompt").value_or(Text()),
                         .reference_items = {args["reference_items"]},
                         .language = {args.text("language")}},
-          .match_existing = args.flag("match_existing"),
+          .match_existing = HostFlag(args["match_existing"]),
           .max_workers = args.integer("max_workers"),
           .progress_callback = ProgressCallback(args["progress_callback"]),
           .confidence_threshold = args.real("confidence_threshold"),
           .tesseract_path = args.optional_text("tesseract_path"),
           .remove_duplicates = args.flag("enable_deduplication"),
-          .aggregate = args.flag("enable_aggregation"),
+          .aggregate = HostFlag(args["enable_aggregation"]),
           .max_categories = args.integer("max_categories")};
 }
 

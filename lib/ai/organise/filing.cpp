@@ -3,6 +3,7 @@
 #include "consolidate/category_name.h"
 #include "core/host.h"
 #include "core/log.h"
+#include "pipeline/default_category.h"
 
 namespace ai {
 namespace {
@@ -47,11 +48,11 @@ bool Filing::holds(const FileEntry& entry) const {
 }
 
 void Filing::add_classified(const FileEntry& entry, const Classification& classification) {
+  const auto [filed_as, category_name] = with_clean_category(entry, classification);
   const py::dict filed = plan_entry(entry);
-  filed["confidence"] = classification.confidence();
+  filed["confidence"] = filed_as.confidence();
   if (mode_ == Mode::Priority) filed["custom_prompt_used"] = true;
-  const Text category_name = host::sanitize_filename(classification.category());
-  const Text subcategory_name = clean_subcategory(classification.subcategory());
+  const Text subcategory_name = clean_subcategory(filed_as.subcategory());
 
   const Category category =
       plan_.category(match_existing_category(category_name, plan_.categories_by_name()));
@@ -61,7 +62,7 @@ void Filing::add_classified(const FileEntry& entry, const Classification& classi
   filed_paths_.add(path_key(entry));
   if (mode_ == Mode::Standard) {
     log::info("已将文件 {} 分类到 {}/{} 类别 (置信度: {:.2f})", entry.name(), category.name(),
-              subcategory.name(), classification.confidence());
+              subcategory.name(), filed_as.confidence());
   }
 }
 
@@ -72,12 +73,19 @@ void Filing::add_unclassified(const FileEntry& entry, const Text& error) {
   filed_paths_.add(path_key(entry));
 }
 
+std::pair<Classification, Text> Filing::with_clean_category(
+    const FileEntry& entry, const Classification& classification) const {
+  Text name = host::sanitize_filename(classification.category());
+  if (!host::names_no_folder(name)) return {classification, name};
+  log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", entry.name());
+  const Classification by_type = default_classification(entry.name(), language_);
+  return {by_type, host::sanitize_filename(by_type.category())};
+}
+
 Text Filing::clean_subcategory(const Text& name) const {
-  if (mode_ == Mode::Priority) {
-    return host::sanitize_filename(name.empty() ? Text(kGeneralSubcategory) : name);
-  }
-  const Text clean = host::sanitize_filename(name);
-  return clean.is_blank() ? Text(kGeneralSubcategory) : clean;
+  const bool replace_first = mode_ == Mode::Priority && name.empty();
+  const Text clean = host::sanitize_filename(replace_first ? Text(kGeneralSubcategory) : name);
+  return host::names_no_folder(clean) ? Text(kGeneralSubcategory) : clean;
 }
 
 }  // namespace ai

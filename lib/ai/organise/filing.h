@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/language.h"
 #include "core/plan.h"
 #include "pipeline/file_result.h"
 #include "support/error.h"
@@ -14,12 +15,16 @@ inline constexpr const char* kUnknownError = "未知错误";
 
 // The only way into a run's plan, from any thread. No path enters twice: its first outcome stands.
 // A file is filed under the entry it was listed with, whatever entry a cached result names.
+// Every name in the plan is a folder of its own, within the host's output folder.
 class Filing {
  public:
-  explicit Filing(Mode mode) : mode_(mode) {}
+  // `language` is that of the categories by file type.
+  Filing(Mode mode, Language language) : mode_(mode), language_(language) {}
 
   // Files a classified result under clean names, folded onto those already in the plan, and a
-  // failed one as unclassified. Throws, and leaves the file out, when the host cannot clean a name.
+  // failed one as unclassified. A category that names no folder of its own, as one from the host's
+  // cache may, gives way to the file type's; such a subcategory to "general". Throws, and leaves
+  // the file out, when the host cannot clean a name.
   void file(const FileEntry& entry, const FileResult& result);
 
   // Files as unclassified an entry whose handling threw.
@@ -36,9 +41,13 @@ class Filing {
   bool holds(const FileEntry& entry) const;
   void add_classified(const FileEntry& entry, const Classification& classification);
   void add_unclassified(const FileEntry& entry, const Text& error);
+  // The classification to file, and the clean name of its category.
+  std::pair<Classification, Text> with_clean_category(const FileEntry& entry,
+                                                      const Classification& classification) const;
   Text clean_subcategory(const Text& name) const;
 
   Mode mode_;
+  Language language_;
   py::object lock_ = make_lock();
   Plan plan_;
   py::set filed_paths_;

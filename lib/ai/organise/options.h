@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "llm/client.h"
 #include "pipeline/single_file.h"
+#include "support/host_flag.h"
 
 namespace ai {
 
@@ -12,7 +13,7 @@ struct OrganiseOptions {
   ModelSettings model;
   // Without existing categories: those are read from the output folder.
   FileOptions each_file;
-  bool match_existing;
+  HostFlag match_existing;
   Int max_workers;
   ProgressCallback progress_callback;
 
@@ -22,7 +23,7 @@ struct OrganiseOptions {
   // For the standard mode alone.
   std::optional<Text> tesseract_path;
   bool remove_duplicates;
-  bool aggregate;
+  HostFlag aggregate;
   Int max_categories;
 };
 

@@ -65,7 +65,7 @@ class PriorityRun {
   Plan classify_all(const py::object& refined_info) {
     log::info("🎯 开始使用自定义提示词优先级处理 {} 个文件", total());
     const Int workers =
-        limit_for_vision_model(options_.max_workers, entries_, options_.each_file.load.is_local);
+        choose_pool_size(options_.max_workers, entries_, options_.each_file.load.is_local);
     log::info("🚀 使用 {} 线程并行处理文件", workers);
 
     const auto step = std::make_shared<PriorityStep>(options_.model, options_.each_file,
@@ -119,7 +119,7 @@ class PriorityRun {
 
   std::vector<FileEntry> entries_;
   const OrganiseOptions& options_;
-  Filing filing_{Mode::Priority};
+  Filing filing_{Mode::Priority, options_.each_file.language.or_chinese()};
   Int finished_ = 0;
 };
 

@@ -51,6 +51,7 @@ FileOptions file_options(const OrganiseOptions& options) {
   each_file.load.online_model = options.model.model_name;  // This mode has no setting for it.
   if (!options.match_existing) return each_file;
   if (const auto names = get_existing_categories(options.output_folder); !names.empty()) {
+    each_file.match_existing = options.match_existing;
     each_file.existing_categories = to_python(names);
   } else {
     log::info("警告：输出目录下没有找到任何分类目录，将使用默认分类方式");
@@ -69,6 +70,7 @@ class StandardRun {
             .clients = worker_clients(options.model),
             .ledger = {.progress_callback = options.progress_callback,
                        .total_files = std::ssize(entries)},
+            .filing = Filing(Mode::Standard, options.each_file.language.or_chinese()),
         })),
         crew_(workload_) {}
 
@@ -118,7 +120,7 @@ Plan organise_standard(const py::list& files, const OrganiseOptions& options) {
   use_tesseract_at(options.tesseract_path);
 
   // This client proves the settings, and later serves the consolidation. Workers have their own.
-  Filing undone(Mode::Standard);
+  Filing undone(Mode::Standard, options.each_file.language.or_chinese());
   const auto client = attempt(
       [&] {
         Client created = create_run_client(options.model);

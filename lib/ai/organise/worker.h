@@ -17,7 +17,7 @@ struct Workload {
   ThreadClient clients;
   Ledger ledger;
   CircuitBreaker breaker = {};
-  Filing filing{Mode::Standard};
+  Filing filing;
   // Set by a worker that gave up because it could not create its client.
   std::optional<Text> client_failure = std::nullopt;
 };

@@ -63,23 +63,15 @@ Int recommend(const FileMix& mix, Int max_workers, bool is_local) {
   return workers;
 }
 
-}  // namespace
-
-Int choose_worker_count(std::span<const FileEntry> entries, const OrganiseOptions& options) {
-  const bool is_local = options.each_file.load.is_local;
-  const FileMix mix(entries);
-  const Int workers =
-      limit_for_vision_model(recommend(mix, options.max_workers, is_local), entries, is_local);
-  log::info("🚀 使用 {} 线程并行处理文件（用户设置: {}）", workers, options.max_workers);
-  log::info("文件分析: 简单文件 {} 个，复杂文件 {} 个", mix.prose, mix.total - mix.prose);
-  return workers;
-}
-
-Int limit_for_vision_model(Int workers, std::span<const FileEntry> entries, bool is_local) {
+bool may_use_vision_model(std::span<const FileEntry> entries, bool is_local) {
   const auto is_image = [](const FileEntry& entry) {
     return extension_of(entry).is_one_of(kImageExtensions);
   };
-  if (!is_local || std::ranges::none_of(entries, is_image)) return workers;
+  return is_local && std::ranges::any_of(entries, is_image);
+}
+
+Int limit_for_vision_model(Int workers, std::span<const FileEntry> entries, bool is_local) {
+  if (!may_use_vision_model(entries, is_local)) return workers;
   return attempt(
       [&]() -> Int {
         const bool loaded = truthy(host::kGetVisionModel.load()().attr("is_loaded")());
@@ -92,6 +84,23 @@ Int limit_for_vision_model(Int workers, std::span<const FileEntry> entries, bool
         log::debug("内置视觉模型未加载，保持多线程: {}", error);
         return workers;
       });
+}
+
+}  // namespace
+
+Int choose_worker_count(std::span<const FileEntry> entries, const OrganiseOptions& options) {
+  const bool is_local = options.each_file.load.is_local;
+  const FileMix mix(entries);
+  const Int workers =
+      limit_for_vision_model(recommend(mix, options.max_workers, is_local), entries, is_local);
+  log::info("🚀 使用 {} 线程并行处理文件（用户设置: {}）", workers, options.max_workers);
+  log::info("文件分析: 简单文件 {} 个，复杂文件 {} 个", mix.prose, mix.total - mix.prose);
+  return workers;
+}
+
+Int choose_pool_size(Int max_workers, std::span<const FileEntry> entries, bool is_local) {
+  const Int workers = limit_for_vision_model(max_workers, entries, is_local);
+  return may_use_vision_model(entries, is_local) ? std::max(workers, Int{1}) : workers;
 }
 
 }  // namespace ai

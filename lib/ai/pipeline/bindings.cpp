@@ -31,13 +31,14 @@ Parameters single_file_parameters() {
 }
 
 py::dict call_single_file(const Arguments& args) {
-  FileOptions options{.load = load_options(args),
-                      .custom_prompt = args.text("custom_prompt"),
-                      .reference_items = {args["reference_items"]},
-                      .language = {args.text("language")},
-                      .retry_delay = args.real("retry_delay"),
-                      .use_cache = args.flag("enable_cache")};
-  if (args.flag("match_existing")) options.existing_categories = args.list("existing_categories");
+  const FileOptions options{.load = load_options(args),
+                            .match_existing = HostFlag(args["match_existing"]),
+                            .existing_categories = args.list("existing_categories"),
+                            .custom_prompt = args.text("custom_prompt"),
+                            .reference_items = {args["reference_items"]},
+                            .language = {args.text("language")},
+                            .retry_delay = args.real("retry_delay"),
+                            .use_cache = HostFlag(args["enable_cache"])};
   Ledger ledger{.classified_paths = args["processed_files"],
                 .lock = args["processed_files_lock"],
                 .progress_callback = ProgressCallback(args["progress_callback"]),

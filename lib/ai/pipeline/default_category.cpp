@@ -1,5 +1,7 @@
 #include "pipeline/default_category.h"
 
+#include "core/host.h"
+#include "support/error.h"
 #include "support/paths.h"
 
 namespace ai {
@@ -26,6 +28,12 @@ constexpr auto kFileTypes = std::to_array<FileType>({
 });
 
 }  // namespace
+
+bool has_usable_category(const Classification& classification) {
+  const Text category = classification.category();
+  const auto clean = best_effort([&] { return host::sanitize_filename(category); });
+  return !host::names_no_folder(clean.value_or(category));
+}
 
 Classification default_classification(const Text& file_name, Language language) {
   const Text extension = path::extension(file_name);

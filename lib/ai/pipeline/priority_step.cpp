@@ -5,6 +5,7 @@
 #include "llm/guarded.h"
 #include "loading/time_limit.h"
 #include "pipeline/clients.h"
+#include "pipeline/default_category.h"
 
 namespace ai {
 namespace {
@@ -61,17 +62,21 @@ Text PriorityStep::content_of(const FileEntry& entry) const {
 }
 
 FileResult PriorityStep::classify(const FileEntry& entry, const Subject& subject) {
+  bool renewed = false;
   for (Int number = 1;; ++number) {
     const Client client = clients_.get();
-    if (number > 1) {
+    if (renewed) {
       log::info("🔄 [重试] 文件={}, 第{}次尝试，使用新建的LLM客户端", entry.name(), number);
     }
     std::optional<Text> failure;
     const auto answer =
         attempt([&] { return ask(subject, client, refined_info_); },
                 [&](const Error& error) { failure = give_up_after(error, entry, number); });
-    if (answer) return judge(entry, *answer);
     if (failure) return FileResult::failed(entry, *failure);
+    if (answer) {
+      if (auto judged = judge(entry, *answer, number)) return *judged;
+    }
+    renewed = !answer;
   }
 }
 
@@ -94,16 +99,24 @@ std::optional<Text> PriorityStep::give_up_after(const Error& error, const FileEn
   return std::nullopt;
 }
 
-FileResult PriorityStep::judge(const FileEntry& entry, const py::object& answer) {
-  const Classification classification(answer);
-  const bool answered = truthy(answer);
-  const double confidence = answered ? classification.confidence() : 0.0;
-  if (answered && confidence >= confidence_threshold_) {
-    ledger_.mark_classified(entry.path());
-    log::info("🎯 自定义提示词分类完成: {} -> {} (置信度: {:.2f})", entry.name(),
-              classification.category(), confidence);
-    return FileResult::classified(entry, classification);
+std::optional<FileResult> PriorityStep::judge(const FileEntry& entry, const py::object& answer,
+                                              Int number) {
+  std::optional<Classification> found;
+  if (truthy(answer)) found = Classification(answer);
+  const auto is_sure = [&] { return found && found->confidence() >= confidence_threshold_; };
+  if (is_sure() && !has_usable_category(*found)) {
+    log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", entry.name(), number, kAttempts);
+    if (number < kAttempts) return std::nullopt;
+    log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", entry.name());
+    found = default_classification(entry.name(), options_.language.or_chinese());
   }
+  if (is_sure()) {
+    ledger_.mark_classified(entry.path());
+    log::info("🎯 自定义提示词分类完成: {} -> {} (置信度: {:.2f})", entry.name(), found->category(),
+              found->confidence());
+    return FileResult::classified(entry, *found);
+  }
+  const double confidence = found ? found->confidence() : 0.0;
   log::warning("自定义提示词分类置信度不足: {} (置信度: {:.2f})", entry.name(), confidence);
   return FileResult::failed(entry, fmt("分类置信度不足 ({:.2f})", confidence));
 }

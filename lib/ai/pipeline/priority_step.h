@@ -16,8 +16,9 @@ class PriorityStep {
                py::object refined_info);
 
   // Loads the file if the prompt needs its content, and asks the host's priority classifier, at
-  // most twice and under a hard time limit. A confidence below the threshold is a failure, and a
-  // path that was classified before is skipped. Only a malformed entry throws.
+  // most twice and under a hard time limit. A category that the host cannot file under earns the
+  // second attempt, and then the file type's. A confidence below the threshold is a failure, and
+  // a path that was classified before is skipped. Only a malformed entry throws.
   FileResult process(const FileEntry& entry);
 
  private:
@@ -25,7 +26,8 @@ class PriorityStep {
   FileResult classify(const FileEntry& entry, const Subject& subject);
   // The file's error, or nothing when a new client deserves another attempt.
   std::optional<Text> give_up_after(const Error& error, const FileEntry& entry, Int number) const;
-  FileResult judge(const FileEntry& entry, const py::object& answer);
+  // The file's result, or nothing when attempt `number` deserves another.
+  std::optional<FileResult> judge(const FileEntry& entry, const py::object& answer, Int number);
   void discard_client() const;
 
   FileOptions options_;

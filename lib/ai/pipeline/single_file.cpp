@@ -60,6 +60,9 @@ class Journey {
         });
   }
 
+  // Whether the classification is the model's own answer, worth keeping for later runs.
+  bool has_answer() const { return answered_; }
+
  private:
   // Why the journey ends here, if it does.
   using Obstacle = std::optional<Text>;
@@ -113,7 +116,7 @@ class Journey {
   }
 
   // Throws TimeoutError, after which no second attempt is made.
-  Classification classify() const {
+  Classification classify() {
     for (Int number = 1; number <= kAttempts; ++number) {
       if (number > 1) sleep_for(options_.retry_delay);
       const auto found = attempt([&] { return ask_under_watchdog(number); },
@@ -122,7 +125,10 @@ class Journey {
                                    log::error("分类文件 {} 时出错 (尝试 {}/{}): {}", name_, number,
                                               kAttempts, error);
                                  });
-      if (found) return *found;
+      if (found) {
+        answered_ = !is_failure_default(*found);
+        return *found;
+      }
     }
     log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", name_);
     return default_classification(name_, options_.language.or_chinese());
@@ -134,16 +140,17 @@ class Journey {
         kWatchdogSeconds,
         [name = name_] { log::error("文件 {} 分类过程被看门狗监控到超时", name); },
         [&] { answer = ask(); });
-    if (answer && !answer->category().empty()) return answer;
+    if (answer && has_usable_category(*answer)) return answer;
     log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", name_, number, kAttempts);
     return std::nullopt;
   }
 
   std::optional<Classification> ask() const {
-    if (const auto& categories = options_.existing_categories) {
-      const Text reply = safe_match_existing_categories(subject_, *categories, client_);
+    if (options_.match_existing) {
+      const py::list& categories = options_.existing_categories;
+      const Text reply = safe_match_existing_categories(subject_, categories, client_);
       if (reply.empty()) return std::nullopt;
-      if (const auto name = listed_name(reply, *categories)) {
+      if (const auto name = listed_name(reply, categories)) {
         return Classification::of_file(*name, kGeneralSubcategory, kMatchConfidence);
       }
       log::info("警告：文件 {} 无法匹配到任何已有分类，将使用默认分类方式", name_);
@@ -157,6 +164,7 @@ class Journey {
   Text path_;
   Text name_;
   Subject subject_;
+  bool answered_ = false;
 };
 
 void log_start(const FileEntry& entry, const FileOptions& options) {
@@ -166,7 +174,7 @@ void log_start(const FileEntry& entry, const FileOptions& options) {
             options.load.is_local, options.load.image_recognition_method,
             options.load.online_model);
   log::info("📄 [单文件处理-参数] match_existing={}, language={}, enable_cache={}",
-            options.existing_categories.has_value(), options.language.name, options.use_cache);
+            options.match_existing, options.language.name, options.use_cache);
 }
 
 }  // namespace
@@ -187,11 +195,12 @@ FileResult process_single_file(const FileEntry& entry, const Client& client,
       counts = false;
       return FileResult::skipped(entry, "文件已经被分类到其他目录");
     }
-    FileResult result = Journey(entry, client, options).travel();
-    if (const auto classification = result.classification()) {
+    Journey journey(entry, client, options);
+    FileResult result = journey.travel();
+    if (result.classification()) {
       ledger.mark_classified(entry.path());
-      // A wrong key or an outage must not decide the files' categories in later runs.
-      if (options.use_cache && !is_failure_default(*classification)) cache_result(entry, result);
+      // A wrong key, an outage or a flaky model must not decide the file's category in later runs.
+      if (options.use_cache && journey.has_answer()) cache_result(entry, result);
     }
     return result;
   };

@@ -5,23 +5,26 @@
 #include "loading/loader.h"
 #include "pipeline/file_result.h"
 #include "pipeline/ledger.h"
+#include "support/host_flag.h"
 
 namespace ai {
 
 // How each file is read and classified.
 struct FileOptions {
   LoadOptions load = {};
-  // When there, the model is first asked whether one of these names fits.
-  std::optional<py::list> existing_categories = std::nullopt;
+  // When true, the model is first asked whether one of `existing_categories` fits.
+  HostFlag match_existing = false;
+  py::list existing_categories = py::list();
   Text custom_prompt = {};
   ReferenceItems reference_items = {};
   LanguageChoice language = {};
   double retry_delay = 1.0;  // Seconds between the two attempts at a classification.
-  bool use_cache = true;
+  HostFlag use_cache = true;
 };
 
 // Answers from the host's cache, or else loads and classifies the file, by its type when the model
-// names no category. Every failure ends in a failed result; only a malformed entry throws.
+// names no category that the host can file under. Only the model's own answers are kept in the
+// cache. Every failure ends in a failed result; only a malformed entry throws.
 // The file is counted in `ledger`, unless it is skipped because its path was classified before.
 FileResult process_single_file(const FileEntry& entry, const Client& client,
                                const FileOptions& options, Ledger& ledger);
