@@ -36,7 +36,7 @@ Client create_ollama_client(const ModelSettings& model) {
   const py::object printer = global("StreamingStdOutCallbackHandler")();
   return Client(global("Ollama")("model"_a = model.model_name, "temperature"_a = model.temperature,
                                  "base_url"_a = settings::ollama_url(),
-                                 "timeout"_a = kOllamaSilenceSeconds,
+                                 "client_kwargs"_a = py::dict("timeout"_a = kOllamaSilenceSeconds),
                                  "callbacks"_a = global("CallbackManager")(std::array{printer})));
 }
 
@@ -63,6 +63,10 @@ std::optional<py::object> connection_owner(const py::object& client, const char*
 }
 
 }  // namespace
+
+bool Client::is_ollama() const {
+  return py::isinstance(client_, global("Ollama")) || type_name(client_) == "Ollama";
+}
 
 bool Client::is_local() const {
   const auto local_class =
