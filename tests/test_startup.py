@@ -1,11 +1,13 @@
 """Importing the module, each time in a new host process."""
 
 import json
+import os
 import shutil
 
 import pytest
 
 from fakes.host import run_host
+from fakes.model_server import classification
 from lib import ai
 
 OPTIONAL = ["pandas", "docx2txt", "xlrd", "pytesseract", "cv2", "numpy", "pymupdf", "mobi"]
@@ -104,3 +106,33 @@ def test_a_sentinel_left_by_a_crash_is_remembered_for_good(tmp_path):
         assert state["_PIL_CRASH_DETECTED"]
         assert warning in str(state["lines"])
         assert [file.name for file in logs.iterdir()] == [".pil_crash_detected"]
+
+
+CLASSIFYING_HOST = """
+    import sys
+
+    from lib import ai
+
+    for kind in ("openai", "ollama", "builtin", "custom"):
+        client = ai.create_llm(kind, "test-model", sys.argv[1], "sk-secret")
+        print(kind, ai.classify_document("合同", client).category)
+"""
+
+
+def test_a_host_that_runs_with_warnings_as_errors_imports_and_classifies(server):
+    server.script(classification("合同"))
+    os.environ.update(PYTHONWARNINGS="error", OPENAI_BASE_URL=server.api_base)
+    host = run_host(CLASSIFYING_HOST, server.api_base)
+    assert "Warning" not in host.stderr, host.stderr
+    streamed = classification("合同")  # The Ollama client writes its tokens as they arrive.
+    assert host.stdout.splitlines() == [
+        "openai 合同",
+        f"{streamed}ollama 合同",
+        "builtin 法务",
+        "custom 合同",
+    ]
+    assert [request.path.rsplit("/", 2)[-2:] for request in server.requests] == [
+        ["chat", "completions"],
+        ["api", "generate"],
+        ["chat", "completions"],
+    ]

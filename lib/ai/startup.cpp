@@ -122,7 +122,7 @@ void import_model_and_image_packages() {
        "OpenCV 导入成功 - 支持高级图片预处理",
        "OpenCV 未安装，将使用基础图片处理功能",
        log::info});
-  require_from("langchain_community.llms", {globals::kOllama});
+  globals::kOllama.set(import_from("langchain_ollama", "OllamaLLM"));
   require_from("langchain_core.callbacks",
                {globals::kCallbackManager, globals::kStreamingStdOutCallbackHandler});
 }

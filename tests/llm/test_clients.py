@@ -4,6 +4,7 @@ import threading
 from unittest.mock import Mock
 
 import httpx
+import langchain_ollama
 import pytest
 
 from fakes.model_server import STALL
@@ -32,6 +33,31 @@ def test_the_openai_kind_ignores_a_given_endpoint(server):
     (request,) = server.requests
     assert request.headers["Authorization"] == "Bearer sk-secret"
     assert (request.json["model"], request.json["temperature"]) == ("model", 1.0)
+
+
+def test_the_ollama_kind_streams_from_the_configured_server(server, capsys, monkeypatch):
+    limits = []
+    send = httpx.HTTPTransport.handle_request
+
+    def send_and_note_the_limits(transport, request):
+        limits.append(dict(request.extensions["timeout"]))
+        return send(transport, request)
+
+    monkeypatch.setattr(httpx.HTTPTransport, "handle_request", send_and_note_the_limits)
+    server.script("hello there")
+    client = ai.create_llm("ollama", "test-model", "http://127.0.0.1:1", "sk-secret", 1)
+    assert ai.Ollama is langchain_ollama.OllamaLLM and isinstance(client, ai.Ollama)
+    assert client.invoke("hi") == "hello there"
+    assert capsys.readouterr().out == "hello there"
+    (request,) = server.requests
+    assert (request.path, request.json["prompt"]) == ("/api/generate", "hi")
+    assert (request.json["model"], request.json["options"], request.json["stream"]) == (
+        "test-model",
+        {"temperature": 1.0},
+        True,
+    )
+    assert "sk-secret" not in str(request.headers)
+    assert limits == [dict.fromkeys(["connect", "read", "write", "pool"], 600)]
 
 
 @pytest.mark.parametrize(

@@ -54,7 +54,8 @@ def test_on_a_terminal_the_count_is_redrawn_under_the_warnings(monkeypatch, caps
     terminal = Terminal()
     monkeypatch.setattr(sys, "stdout", terminal)
     progress = runpy.run_path(str(EXAMPLE))["Progress"](2)
-    with progress:
+    with progress, warnings.catch_warnings():
+        warnings.simplefilter("default")  # Not raised, as the tests' settings would have it.
         progress(1)
         warnings.warn("a cell without a value", UserWarning, stacklevel=1)
         logging.getLogger("pypdf").warning("a damaged cross-reference")

@@ -1,5 +1,7 @@
 import gc
 import inspect
+import pydoc
+import re
 import weakref
 
 import pytest
@@ -71,6 +73,25 @@ def test_every_function_has_a_signature():
     )
     assert str(inspect.signature(ai.WatchdogTimer)) == "(timeout, callback=None)"
     assert ai.WatchdogTimer.start.__doc__ == "启动看门狗"
+
+
+@pytest.mark.parametrize(
+    ("function", "qualified_name"),
+    [
+        (ai.create_llm, "create_llm"),
+        (ai._safe_classify_document_with_timeout, "wrapper"),
+        (ai.timeout_decorator(5), "decorator"),
+        (ai.WatchdogTimer.start, "WatchdogTimer.start"),
+        (ai._NoOpLock.acquire, "_NoOpLock.acquire"),
+    ],
+)
+def test_a_function_names_itself_as_a_python_function_does(function, qualified_name):
+    name = qualified_name.split(".")[-1]
+    assert (function.__name__, function.__qualname__) == (name, qualified_name)
+    assert re.fullmatch(f"<function {qualified_name} at 0x[0-9a-f]+>", repr(function))
+    assert inspect.isfunction(function) and not inspect.iscoroutinefunction(function)
+    first_line = pydoc.render_doc(function, "%s", renderer=pydoc.plaintext).splitlines()[0]
+    assert first_line == f"function {name} in module lib.ai"
 
 
 def test_a_decorated_method_binds_and_a_cycle_through_it_is_collected():

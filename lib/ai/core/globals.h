@@ -23,9 +23,6 @@ class Global {
   const char* name_;
 };
 
-// The module's own.
-inline constexpr Global kModuleFile{"__file__"};
-
 // From the host's `logger` module.
 inline constexpr Global kLogger{"logger"};
 inline constexpr Global kOperationTimer{"OperationTimer"};

@@ -70,8 +70,6 @@ Text ChatPrompt::ask(const Client& client, const py::dict& fields) const {
   return reply_text(retry_on_rate_limit([&] { return send(client, fields); }));
 }
 
-Text literal_template(const Text& text) { return text.replace("{", "{{").replace("}", "}}"); }
-
 Text user_template(const Text& rules, Text::Words fields) {
   std::vector<std::u32string> in_braces;
   for (const std::string_view field : fields)

@@ -23,9 +23,6 @@ class ChatPrompt {
   py::object template_;
 };
 
-// Template text that yields `text` as it is.
-Text literal_template(const Text& text);
-
 // Template text for rules that the user typed: "{field}" works for the given fields and doubled
 // braces stand for single ones. Every other brace reaches the model as it was typed, the "}}" that
 // ends a nested JSON example included.

@@ -35,10 +35,11 @@ ClientKind kind_of(const py::object& name) {
 Client create_ollama_client(const ModelSettings& model) {
   log::info("使用Ollama本地模型");
   const py::object printer = globals::kStreamingStdOutCallbackHandler.get()();
-  return Client(globals::kOllama.get()(
-      "model"_a = model.model_name, "temperature"_a = model.temperature,
-      "base_url"_a = settings::ollama_url(), "timeout"_a = kOllamaSilenceSeconds,
-      "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
+  return Client(
+      globals::kOllama.get()("model"_a = model.model_name, "temperature"_a = model.temperature,
+                             "base_url"_a = settings::ollama_url(),
+                             "client_kwargs"_a = py::dict("timeout"_a = kOllamaSilenceSeconds),
+                             "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
 }
 
 Client create_builtin_client(double temperature) {
@@ -64,6 +65,10 @@ std::optional<py::object> connection_owner(const py::object& client, const char*
 }
 
 }  // namespace
+
+bool Client::is_ollama() const {
+  return py::isinstance(client_, globals::kOllama.get()) || type_name(client_) == "Ollama";
+}
 
 bool Client::is_local() const {
   const auto local_class =

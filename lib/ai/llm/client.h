@@ -16,7 +16,9 @@ class Client {
   explicit Client(py::object client) : client_(std::move(client)) {}
 
   const py::object& object() const { return client_; }
-  bool is_ollama() const { return type_name(client_) == "Ollama"; }
+  // Whether it is an Ollama text client: one that create_llm makes, or one of the class of that
+  // name that a host may still build itself.
+  bool is_ollama() const;
   // Whether it is the host's in-process model; false when the host has none.
   bool is_local() const;
 

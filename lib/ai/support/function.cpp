@@ -1,6 +1,7 @@
 #include "support/function.h"
 
 #include "support/error.h"
+#include "support/format.h"
 #include "support/globals.h"
 #include "support/thread_exit.h"
 
@@ -10,6 +11,7 @@ namespace {
 struct Definition {
   Signature signature;
   ClosureBody body;
+  Text qualified_name = signature.name;
 };
 
 struct FunctionObject {
@@ -57,13 +59,51 @@ PyObject* describe(PyObject* self, void* /*closure*/) {
 
 Text module_of(const Signature& /*signature*/) { return module_name(); }
 
+PyObject* qualified_name_of(PyObject* self, void* /*closure*/) {
+  return Py_NewRef(function_of(self).definition->qualified_name.ptr());
+}
+
+PyObject* python_function_type(PyObject* /*self*/, void* /*closure*/) {
+  return Py_NewRef(&PyFunction_Type);
+}
+
+// A code object without instructions, which names the function and the file that holds it.
+PyObject* code_of(PyObject* self, void* /*closure*/) {
+  return at_boundary<PyObject*>(nullptr, [&] {
+    const Definition& definition = *function_of(self).definition;
+    const std::string name = definition.signature.name.cast<std::string>();
+    const py::object empty =
+        adopt(reinterpret_cast<PyObject*>(PyCode_NewEmpty("", name.c_str(), 0)));
+    return empty
+        .attr("replace")("co_filename"_a = module_file(),
+                         "co_qualname"_a = definition.qualified_name)
+        .release()
+        .ptr();
+  });
+}
+
+PyObject* globals_of(PyObject* /*self*/, void* /*closure*/) {
+  return at_boundary<PyObject*>(nullptr, [] {
+    const py::object module = adopt(PyImport_Import(module_name().ptr()));
+    return Py_NewRef(PyModule_GetDict(module.ptr()));
+  });
+}
+
+PyObject* represent(PyObject* self) {
+  return PyUnicode_FromFormat("<function %U at %p>",
+                              function_of(self).definition->qualified_name.ptr(), self);
+}
+
 PyTypeObject* function_type() {
-  static std::array<PyGetSetDef, 6> attributes{{
+  static std::array<PyGetSetDef, 9> attributes{{
       {"__name__", describe<&Signature::name>, nullptr, nullptr, nullptr},
-      {"__qualname__", describe<&Signature::name>, nullptr, nullptr, nullptr},
+      {"__qualname__", qualified_name_of, nullptr, nullptr, nullptr},
       {"__doc__", describe<&Signature::doc>, nullptr, nullptr, nullptr},
       {"__text_signature__", describe<&Signature::render>, nullptr, nullptr, nullptr},
       {"__module__", describe<&module_of>, nullptr, nullptr, nullptr},
+      {"__class__", python_function_type, nullptr, nullptr, nullptr},
+      {"__code__", code_of, nullptr, nullptr, nullptr},
+      {"__globals__", globals_of, nullptr, nullptr, nullptr},
       {},
   }};
   static PyTypeObject type{};
@@ -73,6 +113,7 @@ PyTypeObject* function_type() {
     type.tp_basicsize = sizeof(FunctionObject);
     type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION;
     type.tp_call = call;
+    type.tp_repr = represent;
     type.tp_descr_get = bind_to_instance;
     type.tp_traverse = traverse;
     type.tp_dealloc = destroy;
@@ -97,7 +138,13 @@ py::object make_closure(Signature signature, py::object captured, ClosureBody bo
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base) {
   const py::dict members("__module__"_a = module_name(), "__doc__"_a = doc);
-  for (const py::object& method : methods) members[method.attr("__name__")] = method;
+  for (const py::object& method : methods) {
+    const Text method_name = method.attr("__name__");
+    if (Py_IS_TYPE(method.ptr(), function_type())) {
+      function_of(method.ptr()).definition->qualified_name = fmt("{}.{}", name, method_name);
+    }
+    members[method_name] = method;
+  }
   return py::type::of(base)(name, py::make_tuple(base), members);
 }
 

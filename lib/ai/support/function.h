@@ -9,6 +9,9 @@ using ClosureBody = std::function<py::object(const py::object& captured, const A
 
 // A Python function whose body also receives `captured`. The garbage collector sees that object,
 // which it cannot do for what a C++ lambda captures: use it for objects of the host.
+// It passes for a Python function, as a mock with a spec passes for its class: `__class__` is
+// `types.FunctionType` and `__code__` a code object without instructions, so that `help`, `inspect`
+// and the host's tools name it and treat it as one. Its signature is `__text_signature__`.
 py::object make_closure(Signature signature, py::object captured, ClosureBody body);
 
 // A Python function. `body` takes the Arguments and returns a Python value or nothing.
@@ -32,7 +35,8 @@ py::object make_callable(const Text& name, Body body) {
   return make_function({name}, [body = std::move(body)](const Arguments&) { return body(); });
 }
 
-// An ordinary Python class of this module, with `methods` under their own names.
+// An ordinary Python class of this module, with `methods` under their own names; a method made by
+// make_function takes the class's name into its `__qualname__`.
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base = reinterpret_cast<PyObject*>(&PyBaseObject_Type));
 

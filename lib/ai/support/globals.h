@@ -17,6 +17,9 @@ void set_global(const char* name, const py::object& value);
 // The module's `__name__`, which its functions and classes give as their module.
 inline py::object module_name() { return global("__name__"); }
 
+// The file the module was loaded from.
+inline py::object module_file() { return global("__file__"); }
+
 // The truth of a global such as "HAS_PANDAS".
 inline bool global_flag(const char* name) { return truthy(global(name)); }
 

@@ -26,7 +26,7 @@ void write_sentinel() {
 }  // namespace
 
 Text default_crash_marker_folder() {
-  return path::join(path::parent(path::parent(path::absolute(globals::kModuleFile.get()))), "logs");
+  return path::join(path::parent(path::parent(path::absolute(module_file()))), "logs");
 }
 
 void check_pil_crash_history() {
