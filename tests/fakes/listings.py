@@ -21,7 +21,7 @@ def missing(folder, count):
     return [entry(folder / f"gone{number}.txt") for number in range(count)]
 
 
-def outcomes(plan, files):
+def outcomes_filed_once(plan, files):
     """For each of `files`, "category/subcategory" or its error.
 
     Fails unless the plan holds each distinct path exactly once, and no other.

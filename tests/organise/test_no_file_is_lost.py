@@ -1,4 +1,4 @@
-"""Every distinct path stands in the plan exactly once, in both modes: `outcomes` checks that."""
+"""Every distinct path stands in the plan exactly once, in both modes."""
 
 import json
 import os
@@ -7,7 +7,7 @@ from unittest import mock
 
 import pytest
 
-from fakes.listings import entry, notes, outcomes
+from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import DROP, GARBAGE, classification
 from lib import async_scanner
 
@@ -71,20 +71,20 @@ def test_whatever_the_model_the_files_and_the_callback_do(
         enable_aggregation=True,
         max_categories=1,
     )
-    outcomes(plan, files)
+    outcomes_filed_once(plan, files)
     assert plan["categories"]
 
 
 def test_equal_names_are_all_classified_and_a_repeated_path_once(prompt, organise, tmp_path):
     files = [entry(tmp_path / f"{number}/report.txt", "text") for number in range(6)] * 2
     plan = organise(files, custom_prompt=prompt, max_workers=1)
-    assert set(outcomes(plan, files)) == {"文档/general"}
+    assert set(outcomes_filed_once(plan, files)) == {"文档/general"}
 
 
 def test_neither_a_key_nor_a_prompt_is_needed(prompt, organise, tmp_path, log):
     files = [entry(tmp_path / "a.txt", "发票 报销 预算")]
     plan = organise(files, custom_prompt=prompt, llm_type="builtin", api_base=None, api_key=None)
-    assert outcomes(plan, files) == ["财务/账目"]
+    assert outcomes_filed_once(plan, files) == ["财务/账目"]
     assert not log.at("error") + log.at("warning")
 
 
@@ -110,7 +110,7 @@ def test_a_cached_record_cannot_replace_or_hide_a_file(
     stored = {"file_info": entry(tmp_path / "elsewhere.txt"), **record}
     monkeypatch.setattr(async_scanner.cache_manager, "get_cached_result", lambda _: dict(stored))
     files = notes(tmp_path, 2)
-    assert all(found.startswith(outcome) for found in outcomes(organise(files), files))
+    assert all(found.startswith(outcome) for found in outcomes_filed_once(organise(files), files))
 
 
 @pytest.mark.filterwarnings("ignore::pytest.PytestUnhandledThreadExceptionWarning")
@@ -118,12 +118,12 @@ def test_a_callback_that_ends_its_thread_loses_no_file(organise, tmp_path, clock
     clock.hurry_polls(1)
     files = notes(tmp_path, 4)
     plan = organise(files, max_workers=2, progress_callback=mock.Mock(side_effect=SystemExit))
-    outcomes(plan, files)
+    outcomes_filed_once(plan, files)
 
 
 def test_a_logger_that_fails_on_the_workers_loses_no_file(organise, tmp_path, clock, on_log):
     for level, start in [("info", "📄"), ("error", "线程")]:
         on_log(level, start, mock.Mock(side_effect=OSError("disk full")))
     files = notes(tmp_path, 3)
-    outcomes(organise(files), files)
+    outcomes_filed_once(organise(files), files)
     assert 0.5 in clock.sleeps

@@ -5,7 +5,7 @@ from unittest import mock
 
 import pytest
 
-from fakes.listings import entry, notes, outcomes
+from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import ai, custom_prompt_priority
 
@@ -90,7 +90,7 @@ def test_a_list_of_files_becomes_a_plan(organise, server, tmp_path):
         "classified_files": 2,
         "unclassified_files": 2,
     }
-    assert outcomes(plan, [*files[:3], {"file_path": ""}]) == [
+    assert outcomes_filed_once(plan, [*files[:3], {"file_path": ""}]) == [
         "a_b/general",
         "a_b/general",
         "分类置信度不足 (0.79)",
@@ -110,7 +110,7 @@ def test_a_list_of_files_becomes_a_plan(organise, server, tmp_path):
 def test_without_a_client_the_standard_mode_takes_over(organise, tmp_path):
     files = notes(tmp_path, 1)
     plan = organise(files, custom_prompt=PROMPT, llm_type="oracle")
-    assert outcomes(plan, files) == ["LLM初始化失败: 不支持的LLM类型: oracle"]
+    assert outcomes_filed_once(plan, files) == ["LLM初始化失败: 不支持的LLM类型: oracle"]
     assert "processing_info" not in plan
 
 
@@ -180,14 +180,14 @@ def test_only_network_trouble_earns_a_new_client_and_a_second_attempt(
     files = notes(tmp_path, 2)
     with stuck, mock.patch.object(threading.Thread, "join", join):
         plan = organise(files, custom_prompt=PROMPT, max_workers=1)
-    assert outcomes(plan, files) == [outcome, "项目/general"]
+    assert outcomes_filed_once(plan, files) == [outcome, "项目/general"]
     assert len({id(call.args[0]) for call in script.call_args_list}) == clients
 
 
 def test_a_file_that_cannot_be_loaded_is_classified_by_its_name(organise, server, tmp_path, on_log):
     on_log("info", "📂 [文档加载-开始]", mock.Mock(side_effect=OSError("no disk")))
     files = notes(tmp_path, 1)
-    assert outcomes(organise(files, custom_prompt=PROMPT), files) == ["文档/general"]
+    assert outcomes_filed_once(organise(files, custom_prompt=PROMPT), files) == ["文档/general"]
     assert "【仅根据文件名分类】\n文件名：note0.txt" in server.requests[0].prompt
 
 
@@ -197,7 +197,10 @@ def test_a_thread_without_a_client_fails_its_file_and_tries_again(
     client_creation(mock.Mock(side_effect=[None, MemoryError("no memory"), None]))
     files = notes(tmp_path, 2)
     plan = organise(files, custom_prompt=PROMPT, llm_type="builtin", max_workers=1)
-    assert outcomes(plan, files) == ["内置本地模型未加载或不可用: no memory", "项目/general"]
+    assert outcomes_filed_once(plan, files) == [
+        "内置本地模型未加载或不可用: no memory",
+        "项目/general",
+    ]
 
 
 def test_an_error_while_filing_reaches_the_host_after_every_file(
@@ -220,7 +223,7 @@ def test_where_the_vision_model_may_read_the_files_there_is_a_thread_at_least(
     with mock.patch("lib.local_model.get_vision_model") as get_model:
         get_model().is_loaded.side_effect = loaded
         plan = organise(files, custom_prompt=PROMPT, is_local=True, max_workers=limit)
-    assert outcomes(plan, files) == ["项目/general"] * 2
+    assert outcomes_filed_once(plan, files) == ["项目/general"] * 2
     assert "🚀 使用 1 线程并行处理文件" in log.at("info")
 
 

@@ -7,7 +7,7 @@ from unittest import mock
 
 import pytest
 
-from fakes.listings import entry, missing, notes, outcomes
+from fakes.listings import entry, missing, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import async_scanner
 
@@ -60,7 +60,7 @@ def test_failures_open_the_breaker_for_twenty_seconds(
 ):
     files = [entry(tmp_path / f"{n}.txt", {"+": "text"}.get(sign)) for n, sign in enumerate(course)]
     with mock.patch("time.time", lambda: float(sum(clock.sleeps))):
-        outcomes(organise(files, llm_type="builtin", max_workers=1), files)
+        outcomes_filed_once(organise(files, llm_type="builtin", max_workers=1), files)
     assert lines_with(log, OPENED) == reasons
     assert clock.sleeps == [1] * 21 * len(reasons)
     assert len(lines_with(log, "断路器已重置，恢复处理")) == len(reasons)
@@ -70,7 +70,7 @@ def test_files_under_way_close_the_breaker_early(organise, server, tmp_path, clo
     on_log("warning", OPENED, hold_answers(server).set)
     files = notes(tmp_path, 5) + missing(tmp_path, 16)
     with mock.patch("time.time", lambda: 0.0):
-        outcomes(organise(files, max_workers=6), files)
+        outcomes_filed_once(organise(files, max_workers=6), files)
     assert "断路器提前重置，因为最近处理成功且失败次数较少" in log.at("info")
 
 
@@ -89,7 +89,10 @@ def test_errors_are_counted_by_kind_and_network_errors_cost_the_client(
 ):
     failing_with(error)
     files = [entry(tmp_path / "bad.txt"), *notes(tmp_path, 10)]
-    assert outcomes(organise(files, max_workers=1), files) == [error] + ["文档/general"] * 10
+    assert (
+        outcomes_filed_once(organise(files, max_workers=1), files)
+        == [error] + ["文档/general"] * 10
+    )
     assert f"  {kind}: 1" in log.at("info")
     assert ("🔌 已强制关闭LLM的HTTP客户端" in log.text) == (kind == "网络错误")
 
@@ -100,7 +103,7 @@ def test_of_raised_errors_only_a_lost_connection_costs_the_client(
 ):
     files = notes(tmp_path, 1)
     with mock.patch("lib.common.Common.sanitize_filename", side_effect=OSError(error)):
-        assert outcomes(organise(files), files) == [f"处理异常: {error}"]
+        assert outcomes_filed_once(organise(files), files) == [f"处理异常: {error}"]
     assert ("已销毁 LLM 实例" in log.text) == replaced
 
 
@@ -112,7 +115,7 @@ def test_a_failed_replacement_loses_no_file_and_no_closed_client_is_used(
     on_log("info", "🤖 [LLM创建-开始]", mock.Mock(side_effect=creations))
     files = [entry(tmp_path / "bad.txt"), *notes(tmp_path, 10)]
     expected = ["timeout", "处理异常: no sockets"] + ["文档/general"] * 9
-    assert outcomes(organise(files, max_workers=1), files) == expected
+    assert outcomes_filed_once(organise(files, max_workers=1), files) == expected
 
 
 @pytest.mark.parametrize(
@@ -132,7 +135,7 @@ def test_one_recovery_worker_follows_when_all_have_died(
     clock.hurry_polls(1)
     client_creation(create)
     files = notes(tmp_path, 3)
-    assert outcomes(organise(files, llm_type="builtin"), files) == [outcome] * 3
+    assert outcomes_filed_once(organise(files, llm_type="builtin"), files) == [outcome] * 3
     assert "检测到处理停滞 (20/20) - 无活跃线程" in log.at("warning")
     assert len(lines_with(log, "工作线程 Recovery-Worker-1(")) == 1
 
@@ -141,7 +144,7 @@ def test_a_run_without_workers_is_done_by_the_recovery_worker(organise, tmp_path
     clock.hurry_polls(1)
     files = notes(tmp_path, 11)
     start = time.time()
-    assert set(outcomes(organise(files, max_workers=0), files)) == {"文档/general"}
+    assert set(outcomes_filed_once(organise(files, max_workers=0), files)) == {"文档/general"}
     assert time.time() - start >= 60
 
 
@@ -150,7 +153,7 @@ def test_slow_workers_are_only_reported(organise, server, tmp_path, clock, log, 
     released = hold_answers(server)
     on_log("info", "活跃线程数: 1/1", lambda: log.text.count("活跃线程数") == 2 and released.set())
     files = notes(tmp_path, 11)
-    outcomes(organise(files, max_workers=1), files)
+    outcomes_filed_once(organise(files, max_workers=1), files)
     stalls = [int(line.split("/")[0]) for line in lines_with(log, "处理进度暂停 (")]
     assert stalls[:30] == [*range(1, 21), *range(11, 21)]
     assert "Recovery" not in log.text
@@ -173,7 +176,7 @@ def test_after_an_error_of_the_monitor_the_run_still_waits(
     on_log("info", "处理进度: ", mock.Mock(side_effect=OSError("odd")))
     on_log("error", "监控过程中出错: odd", hold_answers(server).set)
     files = notes(tmp_path, 11)
-    assert set(outcomes(organise(files, max_workers=1), files)) == {"文档/general"}
+    assert set(outcomes_filed_once(organise(files, max_workers=1), files)) == {"文档/general"}
     assert log.at("error") == ["监控过程中出错: odd"]
 
 
@@ -182,7 +185,7 @@ def test_the_run_ends_when_the_monitor_and_the_workers_are_gone(organise, tmp_pa
     on_log("info", "处理进度: ", mock.Mock(side_effect=OSError("odd")))
     on_log("info", "🔧 线程", mock.Mock(side_effect=OSError("no sockets")))
     files = notes(tmp_path, 2)
-    assert set(outcomes(organise(files), files)) == {"LLM初始化失败: no sockets"}
+    assert set(outcomes_filed_once(organise(files), files)) == {"LLM初始化失败: no sockets"}
 
 
 def test_a_thread_that_does_not_end_is_left_behind(organise, tmp_path, clock, log, client_creation):
@@ -191,7 +194,7 @@ def test_a_thread_that_does_not_end_is_left_behind(organise, tmp_path, clock, lo
     client_creation(lambda thread: thread == "Worker-2" and stuck.acquire())
     files = notes(tmp_path, 2)
     with stuck:
-        outcomes(organise(files, llm_type="builtin"), files)
+        outcomes_filed_once(organise(files, llm_type="builtin"), files)
     assert "线程 Worker-2 未能在2秒内完成，强制继续避免卡死" in log.at("warning")
 
 
@@ -213,7 +216,7 @@ def test_ctrl_c_ends_the_monitor_and_the_plan_is_still_complete(
 
     server.script(interrupt_and_answer, classification("文档"))
     files = notes(tmp_path, 11)
-    assert set(outcomes(organise(files, max_workers=1), files)) == {"文档/general"}
+    assert set(outcomes_filed_once(organise(files, max_workers=1), files)) == {"文档/general"}
 
 
 def test_a_second_ctrl_c_ends_the_call_and_no_further_file_is_begun(

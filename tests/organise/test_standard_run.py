@@ -4,7 +4,7 @@ from unittest import mock
 import pytesseract
 import pytest
 
-from fakes.listings import entry, notes, outcomes
+from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import ai, async_scanner, ocr_optimizer
 
@@ -48,7 +48,9 @@ def test_without_files_or_a_client_nothing_is_touched(organise, tmp_path):
     assert organise([]) == {"categories": {}, "unclassified": []}
     files = notes(tmp_path, 2) * 2
     plan = organise(files, api_base=None)
-    assert set(outcomes(plan, files)) == {"LLM初始化失败: 使用custom类型时必须提供api_base"}
+    assert set(outcomes_filed_once(plan, files)) == {
+        "LLM初始化失败: 使用custom类型时必须提供api_base"
+    }
     assert not (tmp_path / "out").exists()
 
 
@@ -68,8 +70,8 @@ def test_errors_of_the_set_up_reach_the_host(organise, server, tmp_path, host_mo
 
 def test_duplicates_are_left_out_on_request(organise, tmp_path):
     files = [entry(tmp_path / name, "same") for name in ("a.txt", "b.txt")]
-    outcomes(organise(files), files)
-    outcomes(organise(files, enable_deduplication=True), files[:1])
+    outcomes_filed_once(organise(files), files)
+    outcomes_filed_once(organise(files, enable_deduplication=True), files[:1])
 
 
 def test_the_recognition_settings_reach_the_host(prompt, organise, tmp_path, monkeypatch, server):
@@ -111,7 +113,7 @@ def test_matching_needs_a_category_folder(folder, outcome, organise, server, tmp
         lambda asked: "合同" if "可选的分类列表" in asked.prompt else classification("新")
     )
     files = notes(tmp_path, 1)
-    assert outcomes(organise(files, match_existing=True), files) == [outcome]
+    assert outcomes_filed_once(organise(files, match_existing=True), files) == [outcome]
     assert len(server.requests) == 1
 
 
@@ -131,14 +133,16 @@ def test_names_that_mean_the_same_are_filed_together(prompt, organise, server, t
     answers = [classification("图片", "风景"), classification("PNG", "风景照")]
     files = answer_by_name(server, tmp_path, answers)
     plan = organise(files, custom_prompt=prompt)
-    assert set(outcomes(plan, files)) in [{"图片/风景"}, {"PNG/风景照"}]
+    assert set(outcomes_filed_once(plan, files)) in [{"图片/风景"}, {"PNG/风景照"}]
     assert len(server.requests) == 2
 
 
 def test_without_the_hosts_name_cleaning_no_file_is_classified(organise, tmp_path, host_module):
     host_module("lib.common")
     files = notes(tmp_path, 2)
-    assert all(error.startswith("处理异常: ") for error in outcomes(organise(files), files))
+    assert all(
+        error.startswith("处理异常: ") for error in outcomes_filed_once(organise(files), files)
+    )
 
 
 @pytest.mark.parametrize(
@@ -156,14 +160,14 @@ def test_categories_are_merged_and_aggregated(
     files = answer_by_name(server, tmp_path, [*map(classification, names)], similarity)
     counts = []
     plan = organise(files, enable_aggregation=aggregate, progress_callback=counts.append)
-    outcomes(plan, files)
+    outcomes_filed_once(plan, files)
     assert len(plan["categories"]) == count
     assert counts == [1, 2] + [2] * aggregate
 
 
 def test_an_aggregation_that_saves_no_category_is_not_adopted(organise, server, tmp_path):
     files = answer_by_name(server, tmp_path, [classification("发票", "差旅")])
-    assert outcomes(organise(files, enable_aggregation=True), files) == ["发票/差旅"]
+    assert outcomes_filed_once(organise(files, enable_aggregation=True), files) == ["发票/差旅"]
 
 
 def test_a_failed_merge_or_aggregation_keeps_the_plan(organise, server, tmp_path, log, on_log):
@@ -171,7 +175,7 @@ def test_a_failed_merge_or_aggregation_keeps_the_plan(organise, server, tmp_path
         on_log("info", start, mock.Mock(side_effect=OSError("odd")))
     files = answer_by_name(server, tmp_path, [*map(classification, ["发票", "账单"])], "1")
     plan = organise(files, enable_aggregation=True)
-    assert outcomes(plan, files) == ["发票/general", "账单/general"]
+    assert outcomes_filed_once(plan, files) == ["发票/general", "账单/general"]
     assert log.at("error") == ["合并类别时出错: odd", "智能聚合类别时出错: odd"]
 
 

@@ -4,7 +4,7 @@ no such name becomes a category or subcategory of the plan, in either mode."""
 import pytest
 
 from fakes.host import CommonKeepingDots
-from fakes.listings import entry, notes, outcomes
+from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import async_scanner
 
@@ -26,7 +26,7 @@ def test_a_name_of_no_folder_is_not_filed(name, prompt, organise, server, tmp_pa
     server.script(answer)
     files = notes(tmp_path, 2)
     plan = organise(files, custom_prompt=prompt, confidence_threshold=0.5)
-    assert outcomes(plan, files) == ["文本文件/general", "项目/general"]
+    assert outcomes_filed_once(plan, files) == ["文本文件/general", "项目/general"]
     assert sum("text 0" in request.prompt for request in server.requests) == 2
 
 
@@ -36,7 +36,7 @@ def test_in_the_priority_mode_the_file_types_category_must_meet_the_threshold(
     server.script(classification("..", "报表"))
     files = notes(tmp_path, 1)
     plan = organise(files, custom_prompt="按内容分类", language="English")
-    assert outcomes(plan, files) == ["分类置信度不足 (0.50)"]
+    assert outcomes_filed_once(plan, files) == ["分类置信度不足 (0.50)"]
 
 
 @pytest.mark.parametrize(
@@ -51,4 +51,7 @@ def test_a_cached_name_of_no_folder_gives_way_to_the_file_types_category(
     }
     monkeypatch.setattr(async_scanner.cache_manager, "get_cached_result", lambda _: dict(stored))
     files = notes(tmp_path, 2)
-    assert outcomes(organise(files, language=language), files) == [f"{category}/general"] * 2
+    assert (
+        outcomes_filed_once(organise(files, language=language), files)
+        == [f"{category}/general"] * 2
+    )
