@@ -20,6 +20,7 @@ struct FunctionObject {
 
 FunctionObject& function_of(PyObject* self) { return *reinterpret_cast<FunctionObject*>(self); }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the signature of CPython's `tp_call`.
 PyObject* call(PyObject* self, PyObject* positional, PyObject* keywords) {
   return at_boundary<PyObject*>(nullptr, [&] {
     const ParkAtThreadExit parking;
@@ -94,6 +95,7 @@ py::object make_closure(Signature signature, py::object captured, ClosureBody bo
   return adopt(&function->base);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a name and a doc, as literals.
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base) {
   const py::dict members("__module__"_a = module_name(), "__doc__"_a = doc);
