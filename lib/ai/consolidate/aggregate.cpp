@@ -68,6 +68,7 @@ std::optional<py::dict> ask_for_groups(const Client& client, const Text& prompt,
 
 // The model's names will become folders, so the host cleans them; those that are then equal share
 // one group. The members of a name that then names no folder of its own stay where they are.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): `proposed` goes into `all`; one caller.
 void add_groups(const py::dict& all, const py::dict& proposed) {
   for (const auto [name, listing] : proposed) {
     const Text folder = host::sanitize_filename(name);

@@ -35,6 +35,7 @@ Text final_name(Text name, const py::dict& merges) {
   return name;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): from `source` into `target`; one caller.
 void pour(const Category& source, const Category& target) {
   for (const Subcategory& subcategory : source.subcategories()) {
     target.subcategory(match_existing_category(subcategory.name(), target.subcategories_by_name()))

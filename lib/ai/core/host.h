@@ -9,6 +9,7 @@ namespace ai::host {
 
 class Import {
  public:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as in `from module import name`.
   constexpr Import(const char* module, const char* name) : module_(module), name_(name) {}
 
   py::object load() const { return import_from(module_, name_); }

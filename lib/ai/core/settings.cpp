@@ -3,6 +3,7 @@
 namespace ai::settings {
 namespace {
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a name and its default, as literals.
 Text read(const char* variable, const char* fallback) {
   const Text value = get(import_module("os").attr("environ"), variable, "");
   return value.empty() ? Text(fallback) : value;

@@ -64,6 +64,7 @@ py::object make_watchdog_class() {
       });
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two lambdas, written in place at the call.
 void under_watchdog(double seconds, std::function<void()> on_expiry,
                     const std::function<void()>& work) {
   const py::object watchdog =

@@ -22,14 +22,6 @@ bool alone_with_powerpoint(const std::function<void()>& action) {
   return true;
 }
 
-// `own` is null, unless our presentation could not be closed.
-bool has_other_presentations(const py::object& application, const py::object& own) {
-  const py::object presentations = application.attr("Presentations");
-  const Int count = to_int(presentations.attr("Count"));
-  if (count == 1 && own) return !presentations(1).equal(own);
-  return count > 0;
-}
-
 }  // namespace
 
 std::optional<Blocks> OfficeSession::read(OfficeProgram program, const Text& path,
@@ -64,9 +56,11 @@ void OfficeSession::open(const Text& path) {
   com_ = com;
   switch (program_) {
     case OfficeProgram::Word:
-      return open_in_own_process(client, "Word.Application", "Documents", path);
+      return open_in_own_process(
+          client, {.com_class = "Word.Application", .collection = "Documents"}, path);
     case OfficeProgram::Excel:
-      return open_in_own_process(client, "Excel.Application", "Workbooks", path);
+      return open_in_own_process(
+          client, {.com_class = "Excel.Application", .collection = "Workbooks"}, path);
     case OfficeProgram::PowerPoint:
       if (!alone_with_powerpoint([&] { open_in_powerpoint(client, path); })) {
         raise(PyExc_TimeoutError, "PowerPoint 正忙于处理另一个文件");
@@ -75,12 +69,12 @@ void OfficeSession::open(const Text& path) {
   }
 }
 
-void OfficeSession::open_in_own_process(const py::object& client, const char* identifier,
-                                        const char* collection, const Text& path) {
-  application_ = client.attr("DispatchEx")(identifier);
+void OfficeSession::open_in_own_process(const py::object& client, OwnProcess program,
+                                        const Text& path) {
+  application_ = client.attr("DispatchEx")(program.com_class);
   application_.attr("Visible") = false;
   application_.attr("AutomationSecurity") = kDisableMacros;
-  document_ = application_.attr(collection).attr("Open")(path);
+  document_ = application_.attr(program.collection).attr("Open")(path);
 }
 
 void OfficeSession::open_in_powerpoint(const py::object& client, const Text& path) {
@@ -109,11 +103,18 @@ void OfficeSession::close() {
 void OfficeSession::quit() {
   if (program_ == OfficeProgram::PowerPoint) {
     alone_with_powerpoint([this] {
-      if (!has_other_presentations(application_, document_)) application_.attr("Quit")();
+      if (!has_other_presentations()) application_.attr("Quit")();
     });
   } else {
     application_.attr("Quit")();
   }
+}
+
+bool OfficeSession::has_other_presentations() const {
+  const py::object presentations = application_.attr("Presentations");
+  const Int count = to_int(presentations.attr("Count"));
+  if (count == 1 && document_) return !presentations(1).equal(document_);
+  return count > 0;
 }
 
 void OfficeSession::end() {

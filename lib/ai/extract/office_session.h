@@ -31,12 +31,20 @@ class OfficeSession {
 
   void step(const std::function<void()>& action);
   void open(const Text& path);
+  // Word or Excel: its COM class, such as "Word.Application", and the collection of the files it
+  // opens, such as "Documents".
+  struct OwnProcess {
+    const char* com_class;
+    const char* collection;
+  };
   // `client` is the module win32com.client.
-  void open_in_own_process(const py::object& client, const char* identifier, const char* collection,
-                           const Text& path);
+  void open_in_own_process(const py::object& client, OwnProcess program, const Text& path);
   void open_in_powerpoint(const py::object& client, const Text& path);
   void close();
   void quit();
+  // Whether PowerPoint has a presentation open that is not ours. Ours is closed by then, unless
+  // that failed.
+  bool has_other_presentations() const;
   void end();
 
   OfficeProgram program_;

@@ -74,7 +74,8 @@ Classification classify_folder(const Folder& folder, const FolderCriteria& crite
     messages.append(globals::kSystemMessage.get()("content"_a = without_surrogates(system)));
     messages.append(globals::kHumanMessage.get()("content"_a = without_surrogates(request)));
     if (auto record = ask_for_record(client, messages)) return *record;
-    return read_folder_classification(client.ask(messages).strip(), other, folder.name);
+    return read_folder_classification(client.ask(messages).strip(),
+                                      {.category = other, .subcategory = folder.name});
   };
   return attempt(classify, [&](const Error& error) {
     log::error("文件夹分类失败 {}: {}", folder.name, error);

@@ -37,13 +37,12 @@ py::object name_in(const py::object& fields, const char* key, const Text& otherw
 
 }  // namespace
 
-Classification read_folder_classification(const Text& reply, const Text& default_category,
-                                          const Text& default_subcategory) {
+Classification read_folder_classification(const Text& reply, const FolderDefaults& defaults) {
   if (const auto object = kJsonObject.search(reply)) {
     const auto read = [&] {
       const py::object fields = parse_json(object->group());
-      return Classification::of_folder(name_in(fields, "category", default_category),
-                                       name_in(fields, "subcategory", default_subcategory),
+      return Classification::of_folder(name_in(fields, "category", defaults.category),
+                                       name_in(fields, "subcategory", defaults.subcategory),
                                        to_float(get(fields, "confidence", kUnstatedConfidence)));
     };
     const auto warn = [&](const Error& error) {
@@ -53,8 +52,8 @@ Classification read_folder_classification(const Text& reply, const Text& default
   }
   const auto category = value_of(kCategoryKeys, reply);
   const auto subcategory = category ? value_of(kSubcategoryKeys, reply) : std::nullopt;
-  return Classification::of_folder(category.value_or(default_category),
-                                   subcategory.value_or(default_subcategory), kUnstatedConfidence);
+  return Classification::of_folder(category.value_or(defaults.category),
+                                   subcategory.value_or(defaults.subcategory), kUnstatedConfidence);
 }
 
 }  // namespace ai

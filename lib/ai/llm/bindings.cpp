@@ -145,8 +145,9 @@ void declare_self_tests(Exports& exports) {
       {"test_custom_api",
        {param::text("api_base"), param::text("api_key"), param::text("model_name", kDefaultModel)}},
       [](const Arguments& args) {
-        return test_custom_api(args.text("api_base"), args.text("api_key"),
-                               args.text("model_name"));
+        return test_custom_api({.api_base = args.text("api_base"),
+                                .api_key = args.text("api_key"),
+                                .model_name = args.text("model_name")});
       });
   exports.function({"test_reference_items_functionality"},
                    [](const Arguments&) { test_reference_items_functionality(); });

@@ -50,20 +50,21 @@ void print_case(const char* title, bool uses_content, bool uses_filename) {
 
 }  // namespace
 
-py::object test_custom_api(const Text& api_base, const Text& api_key, const Text& model_name) {
+py::object test_custom_api(const Endpoint& endpoint) {
   const auto test = [&] {
-    log::info("🔗 [API测试-开始] API基础URL={}, 模型={}", log::endpoint(api_base), model_name);
+    log::info("🔗 [API测试-开始] API基础URL={}, 模型={}", log::endpoint(endpoint.api_base),
+              endpoint.model_name);
     log::info("正在测试API连接...");
-    log::info("API基础URL: {}", log::endpoint(api_base));
-    log::info("模型名称: {}", model_name);
-    if (api_base == kBuiltinEndpoint) {
+    log::info("API基础URL: {}", log::endpoint(endpoint.api_base));
+    log::info("模型名称: {}", endpoint.model_name);
+    if (endpoint.api_base == kBuiltinEndpoint) {
       log::info("🤖 检测到内置本地模型，使用内置测试");
       return require_result(host::kTestBuiltinModel.load()(), PyTuple_Type);
     }
     return greet({.kind = Text("custom"),
-                  .model_name = model_name,
-                  .api_base = api_base,
-                  .api_key = api_key});
+                  .model_name = endpoint.model_name,
+                  .api_base = endpoint.api_base,
+                  .api_key = endpoint.api_key});
   };
   return attempt(test, [](const Error& error) {
     log::error("API测试失败: {}", error);

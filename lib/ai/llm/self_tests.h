@@ -1,13 +1,13 @@
 // Checks that the host offers its user.
 #pragma once
 
-#include "support/text.h"
+#include "core/endpoint.h"
 
 namespace ai {
 
-// Sends one greeting to an OpenAI-compatible endpoint, or runs the in-process model's own test.
-// Returns the tuple (success, message); every failure is reported that way.
-py::object test_custom_api(const Text& api_base, const Text& api_key, const Text& model_name);
+// Sends one greeting to an OpenAI-compatible endpoint or, for kBuiltinEndpoint, runs the in-process
+// model's own test. Returns the tuple (success, message); every failure is reported that way.
+py::object test_custom_api(const Endpoint& endpoint);
 
 // Prints what three settings of the reference items would show the model of a sample document.
 void test_reference_items_functionality();

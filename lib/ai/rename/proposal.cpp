@@ -51,7 +51,7 @@ class Proposal {
     Text name = with_extension(new_stem);
     if (name == old_name_ || new_stem == stem) {
       log::info("检测到新文件名与原文件名相同，强制生成不同的文件名");
-      name = with_extension(name_by_first_word(*content, extension_, language_));
+      name = with_extension(name_by_first_word(request));
       log::info("强制生成的新文件名: {}", name);
     }
     log::info("为文件 {} 生成新文件名: {}", old_name_, name);

@@ -58,13 +58,13 @@ Text name_by_type(const Text& extension, Language language) {
   return stamped(chinese_words_for(extension).full, kMinute);
 }
 
-Text name_by_first_word(const Text& content, const Text& extension, Language language) {
-  for (const Text& word : content.after("文件名：").first(kSearchedLength).words()) {
+Text name_by_first_word(const NamingRequest& request) {
+  for (const Text& word : request.content.after("文件名：").first(kSearchedLength).words()) {
     const Text cleaned = with_safe_characters(before_full_stop(word.first(kLongestWord)));
     if (word.size() > 1 && !cleaned.empty()) return stamped(cleaned, kDay);
   }
-  if (language == Language::English) return stamped(kFileWord.english, kDay);
-  return stamped(chinese_words_for(extension).brief, kDay);
+  if (request.language == Language::English) return stamped(kFileWord.english, kDay);
+  return stamped(chinese_words_for(request.extension).brief, kDay);
 }
 
 Text name_by_time(Language language) { return stamped(kFileWord.in(language), kMinute); }

@@ -22,6 +22,7 @@ struct FunctionObject {
 
 FunctionObject& function_of(PyObject* self) { return *reinterpret_cast<FunctionObject*>(self); }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the signature of CPython's `tp_call`.
 PyObject* call(PyObject* self, PyObject* positional, PyObject* keywords) {
   return at_boundary<PyObject*>(nullptr, [&] {
     const ParkAtThreadExit parking;
@@ -71,7 +72,7 @@ PyObject* python_function_type(PyObject* /*self*/, void* /*closure*/) {
 PyObject* code_of(PyObject* self, void* /*closure*/) {
   return at_boundary<PyObject*>(nullptr, [&] {
     const Definition& definition = *function_of(self).definition;
-    const std::string name = definition.signature.name.cast<std::string>();
+    const auto name = definition.signature.name.cast<std::string>();
     const py::object empty =
         adopt(reinterpret_cast<PyObject*>(PyCode_NewEmpty("", name.c_str(), 0)));
     return empty
@@ -135,6 +136,7 @@ py::object make_closure(Signature signature, py::object captured, ClosureBody bo
   return adopt(&function->base);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a name and a doc, as literals.
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base) {
   const py::dict members("__module__"_a = module_name(), "__doc__"_a = doc);

@@ -90,6 +90,7 @@ Text read_text(const Text& path, std::optional<Int> limit) {
               [&](const py::object& file) { return file.attr("read")(limit); });
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of `open(path).write(text)`.
 void write_text(const Text& path, const Text& text) {
   with(open()(path, "w", "encoding"_a = "utf-8"),
        [&](const py::object& file) { file.attr("write")(text); });

@@ -8,8 +8,9 @@
 namespace ai {
 
 // Calls `recogniser`, a function of the host's API manager, which serialises the calls to a
-// service. Only an ImportError, from loading or from calling it, leads to `fallback` with the same
-// arguments. Every other error passes, and a result that is neither text nor None is a TypeError.
+// service, with `arguments`. Only an ImportError, from loading or from calling it, leads to
+// `fallback()`, which does the same without the manager. Every other error passes, and a result
+// that is neither text nor None is a TypeError.
 template <class Fallback, class... Values>
 std::optional<Text> through_api_manager(const host::Import& recogniser, Fallback fallback,
                                         const Values&... arguments) {
@@ -20,7 +21,7 @@ std::optional<Text> through_api_manager(const host::Import& recogniser, Fallback
       },
       [&](const Error&) {
         log::warning("⚠️ api_manager 导入失败，使用备用方案");
-        return fallback(arguments...);
+        return fallback();
       });
 }
 

@@ -21,34 +21,49 @@ void declare_image_function(Exports& exports, const char* name, Text (*function)
                    [=](const Arguments& args) { return function(args.text("image_path")); });
 }
 
-// A recogniser takes `image_path`, then the text parameters `settings`, then `max_chars`.
-template <class Recogniser, class... Names>
+// A recogniser takes `image_path`, then the text parameters `settings`, which `read` turns into its
+// arguments, then `max_chars`.
+template <class Recogniser, class... Read>
 void declare_recogniser(Exports& exports, const char* name, Recogniser recognise,
-                        Names... settings) {
-  const Parameters parameters{param::text("image_path"), param::text(settings)...,
-                              param::integer("max_chars", 5000)};
+                        const Parameters& settings = {}, Read... read) {
+  const Parameters parameters = Parameters{param::text("image_path")} + settings +
+                                Parameters{param::integer("max_chars", 5000)};
   exports.function({name, parameters}, [=](const Arguments& args) {
-    return recognise(args.text("image_path"), args.text(settings)..., args.integer("max_chars"));
+    return recognise(args.text("image_path"), read(args)..., args.integer("max_chars"));
   });
 }
 
+Text key_of(const Arguments& args) { return args.text("api_key"); }
+
+Endpoint moonshot_of(const Arguments& args) { return moonshot_endpoint(key_of(args)); }
+
+Endpoint endpoint_of(const Arguments& args) {
+  return {.api_base = args.text("api_base"),
+          .api_key = key_of(args),
+          .model_name = args.text("model_name")};
+}
+
 void declare_recognisers(Exports& exports) {
+  const Parameters key{param::text("api_key")};
+  const Parameters endpoint = key + Parameters{param::text("api_base"), param::text("model_name")};
   declare_image_function(exports, "encode_image_to_base64", encode_image_to_base64);
   declare_image_function(exports, "preprocess_image_for_ocr", preprocess_image_for_ocr);
   declare_recogniser(exports, "recognize_image_with_basic_ocr", recognize_image_with_basic_ocr);
   declare_recogniser(exports, "recognize_image_with_llava", recognize_image_with_llava);
-  declare_recogniser(exports, "recognize_image_with_moonshot", recognize_image_with_moonshot,
-                     "api_key");
+  declare_recogniser(exports, "recognize_image_with_moonshot", recognize_image_with_moonshot, key,
+                     key_of);
   declare_recogniser(exports, "_recognize_image_with_moonshot_fallback",
-                     recognize_with_moonshot_directly, "api_key");
+                     recognize_with_moonshot_directly, key, moonshot_of);
   declare_recogniser(exports, "recognize_image_with_online_model",
-                     recognize_image_with_online_model, "api_key", "api_base", "model_name");
+                     recognize_image_with_online_model, endpoint, endpoint_of);
   declare_recogniser(exports, "_recognize_image_with_online_model_fallback",
-                     recognize_with_online_model_directly, "api_key", "api_base", "model_name");
-  exports.function({"_get_thread_local_client", {param::text("api_key"), param::text("api_base")}},
-                   [](const Arguments& args) {
-                     return recognition_client(args.text("api_key"), args.text("api_base"));
-                   });
+                     recognize_with_online_model_directly, endpoint, endpoint_of);
+  exports.function(
+      {"_get_thread_local_client", {param::text("api_key"), param::text("api_base")}},
+      [](const Arguments& args) {
+        return RecognitionClient({.api_base = args.text("api_base"), .api_key = key_of(args)})
+            .object();
+      });
 }
 
 JpegLimits jpeg_limits(const Arguments& args) {

@@ -34,12 +34,12 @@ class Exchange {
  public:
   explicit Exchange(Text file) : file_(std::move(file)) {}
 
-  Text recognize(const Text& api_key) {
+  Text recognize(const Endpoint& moonshot) {
     log::info("🌙 [备用模式] 开始使用Moonshot API识别: {}", path::base_name(file_));
-    client_ = recognition_client(api_key, settings::moonshot_url());
+    client_.emplace(moonshot);
     upload();
     Text content = extracted_text(files("content")("file_id"_a = file_id_).attr("text"));
-    if (content.strip().size() <= kNoiseLength) return describe();
+    if (content.strip().size() <= kNoiseLength) return describe(moonshot.model_name);
     log::info("✅ Moonshot API 识别成功，内容长度: {} 字符", content.size());
     return content;
   }
@@ -58,7 +58,9 @@ class Exchange {
   }
 
  private:
-  py::object files(const char* operation) const { return client_.attr("files").attr(operation); }
+  py::object files(const char* operation) const {
+    return client_->object().attr("files").attr(operation);
+  }
 
   // A name that did not decode would fail the request, which is sent in UTF-8.
   Text name() const { return without_surrogates(path::base_name(file_)); }
@@ -69,18 +71,17 @@ class Exchange {
     log::info("🌙 文件已上传到Moonshot, file_id={}", file_id_);
   }
 
-  Text describe() const {
+  Text describe(const Text& model_name) const {
     const Text question =
         fmt("图片文件 {} 无法直接提取文字。请简要描述：1.可能的图片类型 2.建议的分类。限50字内。",
             name());
-    return complete_chat(
-        client_, question,
-        py::dict("model"_a = kDescriptionModel, "max_tokens"_a = kDescriptionTokens,
-                 "temperature"_a = kDescriptionTemperature));
+    return client_->complete_chat(
+        question, py::dict("model"_a = model_name, "max_tokens"_a = kDescriptionTokens,
+                           "temperature"_a = kDescriptionTemperature));
   }
 
   Text file_;
-  py::object client_;
+  std::optional<RecognitionClient> client_;  // From the start of `recognize`.
   py::object file_id_ = py::none();
 };
 
@@ -95,16 +96,24 @@ Text report_failure(const Error& error) {
 
 }  // namespace
 
+Endpoint moonshot_endpoint(const Text& api_key) {
+  return {
+      .api_base = settings::moonshot_url(), .api_key = api_key, .model_name = kDescriptionModel};
+}
+
 std::optional<Text> recognize_image_with_moonshot(const Text& image_path, const Text& api_key,
                                                   Int max_chars) {
   log::info("🌙 [Moonshot识别-开始] 文件={}, max_chars={}", path::base_name(image_path), max_chars);
-  return through_api_manager(host::kMoonshotRecognize, recognize_with_moonshot_directly, image_path,
-                             api_key, max_chars);
+  const auto fallback = [&] {
+    return recognize_with_moonshot_directly(image_path, moonshot_endpoint(api_key), max_chars);
+  };
+  return through_api_manager(host::kMoonshotRecognize, fallback, image_path, api_key, max_chars);
 }
 
-Text recognize_with_moonshot_directly(const Text& image_path, const Text& api_key, Int max_chars) {
+Text recognize_with_moonshot_directly(const Text& image_path, const Endpoint& moonshot,
+                                      Int max_chars) {
   Exchange exchange(image_path);
-  const auto recognize = [&] { return exchange.recognize(api_key).first(max_chars); };
+  const auto recognize = [&] { return exchange.recognize(moonshot).first(max_chars); };
   return finally([&] { return attempt(recognize, report_failure); },
                  [&] { exchange.delete_upload(); });
 }

@@ -27,23 +27,23 @@ py::object question_about(const Text& image_path) {
 
 }  // namespace
 
-std::optional<Text> recognize_image_with_online_model(const Text& image_path, const Text& api_key,
-                                                      const Text& api_base, const Text& model_name,
-                                                      Int max_chars) {
-  return through_api_manager(host::kOnlineModelRecognize, recognize_with_online_model_directly,
-                             image_path, api_key, api_base, model_name, max_chars);
+std::optional<Text> recognize_image_with_online_model(const Text& image_path,
+                                                      const Endpoint& endpoint, Int max_chars) {
+  return through_api_manager(
+      host::kOnlineModelRecognize,
+      [&] { return recognize_with_online_model_directly(image_path, endpoint, max_chars); },
+      image_path, endpoint.api_key, endpoint.api_base, endpoint.model_name, max_chars);
 }
 
-Text recognize_with_online_model_directly(const Text& image_path, const Text& api_key,
-                                          const Text& api_base, const Text& model_name,
+Text recognize_with_online_model_directly(const Text& image_path, const Endpoint& endpoint,
                                           Int max_chars) {
+  const Text& model_name = endpoint.model_name;
   const auto recognize = [&] {
     log::info("🤖 [备用模式] 开始使用在线模型识别图片: {}, 图片: {}", model_name,
               path::base_name(image_path));
     const py::object question = question_about(image_path);
-    const Text answer =
-        complete_chat(recognition_client(api_key, api_base), question,
-                      py::dict("model"_a = model_name, "max_tokens"_a = kAnswerTokens));
+    const Text answer = RecognitionClient(endpoint).complete_chat(
+        question, py::dict("model"_a = model_name, "max_tokens"_a = kAnswerTokens));
     log::info("🤖 在线模型 {} 识别成功，内容长度: {} 字符", model_name, answer.size());
     return answer.first(max_chars);
   };

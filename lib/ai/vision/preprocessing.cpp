@@ -23,6 +23,7 @@ constexpr int kWhite = 255;
 constexpr int kNeighbourhoodSide = 11;
 constexpr int kInkMargin = 2;
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the original, then its copy; one caller.
 void write_enhanced(const Text& image_path, const Text& copy) {
   const LockGuard lock(globals::kPilLock.get());
   with(globals::kImage.get().attr("open")(image_path), [&](py::object image) {

@@ -1,16 +1,25 @@
 // What the recognisers that use an OpenAI-compatible service share.
 #pragma once
 
-#include "support/text.h"
+#include "core/endpoint.h"
 
 namespace ai {
 
-// The calling thread's `openai.OpenAI` for this key and address. It is made at the first request,
-// has a connection pool of its own, and lives in `_thread_local` until the thread ends.
-py::object recognition_client(const Text& api_key, const Text& api_base);
+// The calling thread's `openai.OpenAI` for the endpoint's key and address; each request names its
+// own model. It is made at the first request, has a connection pool of its own, and lives in
+// `_thread_local` until the thread ends.
+class RecognitionClient {
+ public:
+  explicit RecognitionClient(const Endpoint& endpoint);
 
-// Sends one user message, with `options` as the request's other fields, and returns the answer.
-// Throws when the reply holds no text.
-Text complete_chat(const py::object& client, const py::object& message, const py::dict& options);
+  const py::object& object() const { return client_; }
+
+  // Sends one user message, with `options` as the request's other fields, and returns the answer.
+  // Throws when the reply holds no text.
+  Text complete_chat(const py::object& message, const py::dict& options) const;
+
+ private:
+  py::object client_;
+};
 
 }  // namespace ai
