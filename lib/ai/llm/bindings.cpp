@@ -2,7 +2,7 @@
 
 #include "core/time_limit.h"
 #include "llm/classifier.h"
-#include "llm/endpoint.h"
+#include "llm/connectivity.h"
 #include "llm/guarded.h"
 #include "llm/matcher.h"
 #include "llm/reply.h"

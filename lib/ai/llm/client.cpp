@@ -4,7 +4,7 @@
 #include "core/host.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "llm/endpoint.h"
+#include "llm/connectivity.h"
 #include "llm/reply.h"
 #include "support/error.h"
 #include "support/unicode.h"

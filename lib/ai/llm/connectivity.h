@@ -1,3 +1,4 @@
+// Whether an endpoint can be reached, and the proxy that a local Ollama endpoint brings.
 #pragma once
 
 #include "support/text.h"

@@ -1,4 +1,4 @@
-#include "llm/endpoint.h"
+#include "llm/connectivity.h"
 
 #include "core/log.h"
 #include "core/settings.h"
