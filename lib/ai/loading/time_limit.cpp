@@ -1,5 +1,6 @@
 #include "loading/time_limit.h"
 
+#include "core/file_types.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/time_limit.h"
@@ -15,10 +16,15 @@ constexpr double kGraceSeconds = 5;
 constexpr double kLargeFileMegabytes = 50;
 
 double base_seconds(const Text& extension) {
-  if (extension.is_one_of({".txt", ".md", ".rtf", ".svg"})) return 5;
-  if (extension.is_one_of({".doc", ".xls", ".pptx"})) return 12;
-  if (extension.is_one_of({".ppt", ".pdf", ".jpg", ".jpeg", ".png", ".bmp", ".tiff", ".webp"})) {
-    return 15;
+  switch (file_type(extension).load_time) {
+    case LoadTime::Short:
+      return 5;
+    case LoadTime::Long:
+      return 12;
+    case LoadTime::Longer:
+      return 15;
+    case LoadTime::Usual:
+      break;
   }
   return 10;
 }
