@@ -154,6 +154,9 @@ def test_an_empty_answer_gets_a_second_attempt_after_a_pause(process, report, se
         ("photo.JPG", "English", "Images", 0.5),
         ("backup.tar.gz", "english", "压缩文件", 0.5),
         ("scan.tif", "English", "Documents", 0.3),
+        ("clip.mkv", "Chinese", "视频资料", 0.5),
+        ("clip.webm", "English", "Documents", 0.3),
+        ("notes.rtf", "English", "Documents", 0.3),
         (".md", "Chinese", "文档资料", 0.3),
     ],
 )

@@ -121,6 +121,26 @@ def test_a_file_with_nothing_to_read_is_named_for_its_type(name, options, expect
     assert re.fullmatch(expected, propose("not asked", path=file(name, ""), **options))
 
 
+@pytest.mark.parametrize(
+    ("extension", "word"),
+    [
+        ("jpg", "照片"),
+        ("png", "图片"),
+        ("gif", "动图"),
+        ("tiff", "文件"),
+        ("pdf", "PDF文档"),
+        ("doc", "Word文档"),
+        ("xlsx", "Excel表格"),
+        ("pptx", "PPT演示"),
+        ("mov", "视频"),
+        ("mkv", "文件"),
+    ],
+)
+def test_a_file_that_cannot_be_read_is_named_for_its_type(extension, word, propose, tmp_path):
+    name = propose("not asked", path=str(tmp_path / f"gone.{extension}"))
+    assert re.fullmatch(rf"{word}_011510\d\d\.{extension}", name)
+
+
 def test_a_failing_model_gives_a_time_stamp_with_the_extension_as_written(propose, log):
     assert re.fullmatch(r"文件_011510\d\d\.TXT", propose(401, keep_extension=False))
     assert re.fullmatch(r"File_011510\d\d\.TXT", propose(401, language="English"))

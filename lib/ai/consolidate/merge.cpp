@@ -16,33 +16,54 @@ bool has_several_categories(const Plan& plan) {
   return plan.has_categories() && plan.category_count() > 1;
 }
 
-// Both mappings lead from each absorbed name to the one that absorbs it. Here a failure, such as a
-// name that is no text, costs only the rest of one batch of comparisons.
-py::dict mapping_by_model(const Plan& plan, double threshold, const Client& client) {
-  const py::dict absorbed;
-  std::vector<py::object> unsettled = elements(plan.categories_by_name());
-  const auto absorb_into = [&](const py::object& name, const std::vector<py::object>& candidates) {
+// Each name in its turn, unless absorbed itself, absorbs the later names that the model finds
+// similar to it.
+class ModelMerge {
+ public:
+  ModelMerge(const Plan& plan, double threshold, const Client& client)
+      : unsettled_(elements(plan.categories_by_name())), threshold_(threshold), client_(client) {}
+
+  // The names that no turn has settled.
+  const std::vector<py::object>& unsettled() const { return unsettled_; }
+  const py::dict& absorbed() const { return absorbed_; }
+
+  void take_turn(const py::object& name) {
+    if (absorbed_.contains(name)) return;
+    std::erase_if(unsettled_, [&](const py::object& other) {
+      return other.is(name) || absorbed_.contains(other);
+    });
+    for (const auto& candidates : in_batches(unsettled_, kBatchSize)) compare(name, candidates);
+  }
+
+ private:
+  // Here a failure, such as a name that is no text, costs only the rest of one batch.
+  void compare(const py::object& name, const std::vector<py::object>& candidates) {
+    attempt([&] { absorb_similar(name, candidates); },
+            [](const Error& error) { log::error("比较类别相似性时出错: {}", error); });
+  }
+
+  void absorb_similar(const py::object& name, const std::vector<py::object>& candidates) {
     for (const py::object& candidate : candidates) {
-      if (are_categories_similar(name, candidate, client, threshold)) absorbed[candidate] = name;
+      if (are_categories_similar(name, candidate, client_, threshold_)) absorbed_[candidate] = name;
     }
     collect_garbage();
-  };
+  }
 
-  const auto batches = in_batches(unsettled, kBatchSize);
+  std::vector<py::object> unsettled_;
+  py::dict absorbed_;
+  double threshold_;
+  const Client& client_;
+};
+
+// Both mappings lead from each absorbed name to the one that absorbs it.
+py::dict mapping_by_model(const Plan& plan, double threshold, const Client& client) {
+  ModelMerge merge(plan, threshold, client);
+  const auto batches = in_batches(merge.unsettled(), kBatchSize);
   for (std::size_t i = 0; i < batches.size(); ++i) {
     log::info("处理第 {}/{} 批类别比较", i + 1, batches.size());
-    for (const py::object& name : batches[i]) {
-      if (absorbed.contains(name)) continue;
-      std::erase_if(unsettled, [&](const py::object& other) {
-        return other.is(name) || absorbed.contains(other);
-      });
-      for (const auto& candidates : in_batches(unsettled, kBatchSize)) {
-        attempt([&] { absorb_into(name, candidates); },
-                [](const Error& error) { log::error("比较类别相似性时出错: {}", error); });
-      }
-    }
+    for (const py::object& name : batches[i]) merge.take_turn(name);
   }
-  return absorbed;
+  return merge.absorbed();
 }
 
 py::dict mapping_by_spelling(const Plan& plan) {

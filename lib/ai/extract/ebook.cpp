@@ -1,4 +1,5 @@
 // EPUB books, and MOBI and AZW3 books, which unpack to HTML or to an EPUB.
+#include "core/file_types.h"
 #include "extract/chain.h"
 #include "extract/html_text.h"
 #include "extract/kindle_header.h"
@@ -10,9 +11,10 @@ namespace {
 constexpr Int kMaxChapterBytes = Int{64} * 1024 * 1024;
 
 bool is_chapter(const Text& name) {
-  const bool is_html =
-      name.ends_with(".xhtml") || name.ends_with(".html") || name.ends_with(".htm");
-  return is_html && !name.lower().contains_any({"toc", "nav"});
+  const auto is_html = [&](const FileType& type) {
+    return type.kind == FileKind::Html && name.ends_with(Text(type.extension));
+  };
+  return std::ranges::any_of(kFileTypes, is_html) && !name.lower().contains_any({"toc", "nav"});
 }
 
 // EPUB allows only these two methods, and only with these does `zipfile` inflate no more than it
@@ -54,9 +56,9 @@ Text read_epub(const Text& path, Int max_chars) {
 
 // The unpacker's main file is an EPUB for newer books, and a PDF for replicas of printed ones.
 Text read_main_file(const Text& path, Int max_chars) {
-  const Text extension = path::extension(path);
-  if (extension == ".epub") return read_epub(path, max_chars);
-  if (extension == ".pdf") return {};
+  const FileKind kind = file_type(path::extension(path)).kind;
+  if (kind == FileKind::Epub) return read_epub(path, max_chars);
+  if (kind == FileKind::Pdf) return {};
   return strip_html_tags(path::read_text(path));
 }
 

@@ -1,17 +1,11 @@
 #include "loading/loader.h"
 
 #include "core/log.h"
-#include "loading/file_types.h"
 #include "loading/readers.h"
 #include "support/error.h"
 
 namespace ai {
 namespace {
-
-constexpr std::array kVideoExtensions{".mp4", ".avi",  ".mov", ".mkv", ".flv",
-                                      ".wmv", ".webm", ".m4v", ".mpg", ".mpeg"};
-constexpr std::array kTextExtensions{".txt", ".md",   ".rtf", ".log",  ".ini",
-                                     ".csv", ".json", ".xml", ".yaml", ".yml"};
 
 bool is_readable(const Text& file_path) {
   if (!path::exists(file_path)) {
@@ -29,23 +23,23 @@ bool is_readable(const Text& file_path) {
 }
 
 Text read_other_than_office(const Source& source) {
-  const Text& extension = source.extension;
-  if (extension.is_one_of(kImageExtensions)) return read_image(source);
-  if (extension.is_one_of(kVideoExtensions)) return read_video(source);
-  if (extension.is_one_of(kTextExtensions)) return read_plain_text(source);
-  if (extension == ".pdf") return read_pdf(source);
-  if (extension == ".html") return read_html(source);
-  if (extension == ".epub") return read_epub(source);
-  if (extension.is_one_of({".mobi", ".azw3"})) return read_mobi(source);
+  const FileKind kind = source.type.kind;
+  if (kind == FileKind::Image) return read_image(source);
+  if (kind == FileKind::Video) return read_video(source);
+  if (kind == FileKind::PlainText) return read_plain_text(source);
+  if (kind == FileKind::Pdf) return read_pdf(source);
+  if (kind == FileKind::Html && !source.type.has(kOnlyInBooks)) return read_html(source);
+  if (kind == FileKind::Epub) return read_epub(source);
+  if (kind == FileKind::Mobi) return read_mobi(source);
 
-  const Text reason = "不支持的文件类型: " + extension;
+  const Text reason = "不支持的文件类型: " + source.extension;
   log::info("文件识别失败 - 文件路径: {}, 识别方式: 不支持的文件类型, 错误信息: {}", source.path,
             reason);
   raise(PyExc_ValueError, reason);
 }
 
 std::optional<Text> read(const Source& source) {
-  if (source.extension.is_one_of(kOfficeExtensions)) return read_office(source);
+  if (source.type.is_office()) return read_office(source);
   return attempt([&] { return read_other_than_office(source); },
                  [&](const Error& error) {
                    log::error("加载文件 {} 时出错: {}", source.stem, error);

@@ -13,12 +13,11 @@ constexpr Int kScantLength = 50;  // A text must be longer to count.
 constexpr Int kShownLength = 3500;
 constexpr Int kMoonshotBudget = 10000;
 
-Extractor extractor_for(const Text& extension) {
-  if (extension == ".docx") return extract_docx;
-  if (extension == ".doc") return extract_doc;
-  if (extension == ".pptx") return extract_pptx;
-  if (extension == ".ppt") return extract_ppt;
-  return extension == ".xlsx" ? extract_xlsx : extract_xls;
+Extractor extractor_for(const FileType& type) {
+  const bool is_legacy = type.has(kLegacy);
+  if (type.kind == FileKind::Word) return is_legacy ? extract_doc : extract_docx;
+  if (type.kind == FileKind::PowerPoint) return is_legacy ? extract_ppt : extract_pptx;
+  return is_legacy ? extract_xls : extract_xlsx;
 }
 
 // The key under which the file may go to Moonshot; empty when it may not. Whoever uses a local
@@ -41,7 +40,7 @@ std::optional<Text> extract_locally(const Source& source) {
                                .is_local = source.options.is_local,
                                .moonshot_key = upload_key(source)};
   const std::optional<Extraction> found =
-      attempt([&] { return extractor_for(source.extension)(source.path, options); },
+      attempt([&] { return extractor_for(source.type)(source.path, options); },
               [](const Error& error) { log::warning("⚠️ 本地库提取文本出错: {}", error); });
   if (!found || !is_substantial(found->text)) return std::nullopt;
   log::info("✅ 本地库成功提取 {} 文件文本，方法: {}", source.extension, found->method);
@@ -56,7 +55,7 @@ std::optional<Text> upload(const Source& source, const Text& key) {
   };
   const auto with_processor = [&] {
     const py::object processor = host::kMoonshotProcessor.load()(key);
-    if (!source.extension.is_one_of({".xls", ".xlsx"})) {
+    if (source.type.kind != FileKind::Excel) {
       log::info("🔄 尝试截取 {} 文件的前10页进行识别...", source.extension);
     }
     return recognize();

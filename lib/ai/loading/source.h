@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_types.h"
 #include "loading/loader.h"
 #include "support/paths.h"
 
@@ -14,6 +15,7 @@ struct Source {
   LoadOptions options;
   Text stem = path::stem(path);
   Text extension = path::extension(path);  // In lower case, with its dot.
+  FileType type = file_type(extension);
 
   // How substitute texts call the file, and its type: "Report.pdf" and "PDF".
   Text name() const { return stem + extension; }

@@ -1,5 +1,6 @@
 #include "loading/time_limit.h"
 
+#include "core/file_types.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/time_limit.h"
@@ -15,10 +16,15 @@ constexpr double kGraceSeconds = 5;
 constexpr double kLargeFileMegabytes = 50;
 
 double base_seconds(const Text& extension) {
-  if (extension.is_one_of({".txt", ".md", ".rtf", ".svg"})) return 5;
-  if (extension.is_one_of({".doc", ".xls", ".pptx"})) return 12;
-  if (extension.is_one_of({".ppt", ".pdf", ".jpg", ".jpeg", ".png", ".bmp", ".tiff", ".webp"})) {
-    return 15;
+  switch (file_type(extension).load_time) {
+    case LoadTime::Short:
+      return 5;
+    case LoadTime::Long:
+      return 12;
+    case LoadTime::Longer:
+      return 15;
+    case LoadTime::Usual:
+      break;
   }
   return 10;
 }
@@ -52,6 +58,18 @@ BackgroundCall start_loading(const Text& file_path, const LoadOptions& options) 
   });
 }
 
+[[noreturn]] void raise_timeout(const Text& file_path) {
+  raise(globals::kFileLoadTimeoutException.get(), "文件加载超时：" + file_path);
+}
+
+// The seconds given, else those of get_dynamic_timeout, which are logged.
+Int limit_for(const Text& file_path, std::optional<Int> seconds) {
+  if (seconds) return *seconds;
+  const Int dynamic = get_dynamic_timeout(file_path);
+  log::info("📂 [文档加载-超时] 文件={}, 动态超时={}秒", path::base_name(file_path), dynamic);
+  return dynamic;
+}
+
 // The result of a load that ends within the grace wait. Every failure is logged and gives nothing.
 std::optional<py::object> late_result(const BackgroundCall& load, const Text& file_path) {
   const auto log_abandonment = [&] {
@@ -68,6 +86,22 @@ std::optional<py::object> late_result(const BackgroundCall& load, const Text& fi
                    log::error("等待文件 {} 加载时发生异常: {}", file_path, error);
                    log::warning("忽略该异常，继续处理");
                  });
+}
+
+// For a load that has overrun its limit: what it yields within the grace wait, else
+// FileLoadTimeoutException.
+std::optional<Text> overdue_text(const BackgroundCall& load, const Text& file_path, Int seconds) {
+  log::warning("文件 {} 加载超时（{}秒），短暂等待后跳过...", file_path, seconds);
+  const std::optional<py::object> result = late_result(load, file_path);
+  if (!result) raise_timeout(file_path);
+  log::info("延长等待后成功获取结果: {}", file_path);
+  return Text::or_none(*result);
+}
+
+// What a load that has ended returned. Nothing when that was a TimeoutError of its own, which
+// counts as timing out; other errors pass.
+std::optional<py::object> timely_result(const BackgroundCall& load) {
+  return best_effort(PyExc_TimeoutError, [&] { return load.result(); });
 }
 
 }  // namespace
@@ -89,26 +123,17 @@ std::optional<Text> load_document_with_timeout(const Text& file_path, const Load
   const Text name = path::base_name(file_path);
   log_start(file_path, options);
   const Stopwatch stopwatch;
-  if (!seconds) {
-    seconds = get_dynamic_timeout(file_path);
-    log::info("📂 [文档加载-超时] 文件={}, 动态超时={}秒", name, seconds);
-  }
+  const Int limit = limit_for(file_path, seconds);
   const BackgroundCall load = start_loading(file_path, options);
-  log::info("📂 [文档加载-执行] 开始识别文件: {}, 超时={}秒", name, seconds);
+  log::info("📂 [文档加载-执行] 开始识别文件: {}, 超时={}秒", name, limit);
 
-  if (!load.wait(static_cast<double>(*seconds))) {
-    log::warning("文件 {} 加载超时（{}秒），短暂等待后跳过...", file_path, seconds);
-    if (const auto result = late_result(load, file_path)) {
-      log::info("延长等待后成功获取结果: {}", file_path);
-      return Text::or_none(*result);
-    }
-  } else if (const auto result = best_effort(PyExc_TimeoutError, [&] { return load.result(); })) {
-    std::optional<Text> text = Text::or_none(*result);
-    log::info("📂 [文档加载-成功] 文件={}, 耗时={:.2f}秒, 内容长度={}字符", name,
-              stopwatch.seconds(), text ? text->size() : 0);
-    return text;
-  }
-  raise(globals::kFileLoadTimeoutException.get(), "文件加载超时：" + file_path);
+  if (!load.wait(static_cast<double>(limit))) return overdue_text(load, file_path, limit);
+  const std::optional<py::object> result = timely_result(load);
+  if (!result) raise_timeout(file_path);
+  std::optional<Text> text = Text::or_none(*result);
+  log::info("📂 [文档加载-成功] 文件={}, 耗时={:.2f}秒, 内容长度={}字符", name, stopwatch.seconds(),
+            text ? text->size() : 0);
+  return text;
 }
 
 }  // namespace ai

@@ -16,33 +16,47 @@ class Worker {
 
   void run() {
     log::info("工作线程 {}({}) 启动", name_, ident_);
-    const auto give_up = [&](const Error& error) {
-      work_.client_failure = report_no_client(error);
-    };
-    if (!attempt([&] { return work_.clients.get(); }, give_up)) return;
+    if (!obtains_client()) return;
     while (!work_.queue.empty()) {
-      attempt([&] { take_turn(); },
-              [&](const Error& error) {
-                log::error("工作线程 {} 出现严重错误: {}", ident_, error);
-                work_.breaker.record_failure(ErrorKind::Other);
-                sleep_for(kPauseAfterErrorSeconds);
-              });
+      attempt([&] { take_turn(); }, [&](const Error& error) { recover(error); });
     }
     log::info("工作线程 {} 结束", ident_);
   }
 
  private:
+  // A worker that cannot create its client ends at once, and leaves the run the reason.
+  bool obtains_client() {
+    const auto give_up = [&](const Error& error) {
+      work_.client_failure = report_no_client(error);
+    };
+    return attempt([&] { return work_.clients.get(); }, give_up).has_value();
+  }
+
+  // After a turn that failed: it counts against the breaker, and the worker pauses.
+  void recover(const Error& error) {
+    log::error("工作线程 {} 出现严重错误: {}", ident_, error);
+    work_.breaker.record_failure(ErrorKind::Other);
+    sleep_for(kPauseAfterErrorSeconds);
+  }
+
   void take_turn() {
-    if (const auto seconds = work_.breaker.remaining_pause()) {
-      log::warning("线程 {}: 断路器已打开，跳过处理。剩余等待时间: {:.1f}秒", name_, seconds);
-      sleep_for(kBreakerPollSeconds);
-    } else if (const auto entry = work_.queue.take()) {
-      finally(
-          [&] {
-            attempt([&] { process(*entry); }, [&](const Error& error) { salvage(*entry, error); });
-          },
-          [&] { work_.queue.finish(); });
-    }
+    if (waits_for_breaker()) return;
+    const std::optional<FileEntry> entry = work_.queue.take();
+    if (!entry) return;
+    finally([&] { work_on(*entry); }, [&] { work_.queue.finish(); });
+  }
+
+  // While the breaker is open, the turn is a short wait.
+  bool waits_for_breaker() {
+    const std::optional<double> seconds = work_.breaker.remaining_pause();
+    if (!seconds) return false;
+    log::warning("线程 {}: 断路器已打开，跳过处理。剩余等待时间: {:.1f}秒", name_, seconds);
+    sleep_for(kBreakerPollSeconds);
+    return true;
+  }
+
+  void work_on(const FileEntry& entry) {
+    attempt([&] { process(entry); }, [&](const Error& error) { salvage(entry, error); });
   }
 
   // Here and below the file is filed first, because replacing the client can fail.

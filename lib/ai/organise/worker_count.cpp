@@ -1,16 +1,13 @@
 #include "organise/worker_count.h"
 
+#include "core/file_types.h"
 #include "core/host.h"
 #include "core/log.h"
-#include "loading/file_types.h"
 #include "support/error.h"
 #include "support/paths.h"
 
 namespace ai {
 namespace {
-
-constexpr std::array kProseExtensions{".txt", ".md", ".rtf"};
-constexpr std::array kDataExtensions{".log", ".csv", ".json"};
 
 constexpr double kMostlyImages = 0.5;
 constexpr double kMostlySimple = 0.7;
@@ -19,18 +16,18 @@ constexpr Int kTinyRun = 3;
 constexpr Int kSmallRun = 10;
 constexpr Int kFewestInSmallRun = 2;
 
-Text extension_of(const FileEntry& entry) {
-  return path::extension(Text::of(entry.path_or_empty()));
+FileType type_of(const FileEntry& entry) {
+  return file_type(path::extension(Text::of(entry.path_or_empty())));
 }
 
 struct FileMix {
   explicit FileMix(std::span<const FileEntry> entries) : total(std::ssize(entries)) {
     for (const FileEntry& entry : entries) {
       if (!entry.has_path()) raise(PyExc_KeyError, "file_path");
-      const Text extension = extension_of(entry);
-      if (extension.is_one_of(kProseExtensions)) ++prose;
-      if (extension.is_one_of(kDataExtensions)) ++data;
-      if (extension.is_one_of(kImageExtensions)) ++images;
+      const FileType type = type_of(entry);
+      if (type.has(kProse)) ++prose;
+      if (type.has(kData)) ++data;
+      if (type.kind == FileKind::Image) ++images;
     }
   }
 
@@ -65,7 +62,7 @@ Int recommend(const FileMix& mix, Int max_workers, bool is_local) {
 
 bool may_use_vision_model(std::span<const FileEntry> entries, bool is_local) {
   const auto is_image = [](const FileEntry& entry) {
-    return extension_of(entry).is_one_of(kImageExtensions);
+    return type_of(entry).kind == FileKind::Image;
   };
   return is_local && std::ranges::any_of(entries, is_image);
 }

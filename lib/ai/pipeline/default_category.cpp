@@ -1,5 +1,6 @@
 #include "pipeline/default_category.h"
 
+#include "core/file_types.h"
 #include "core/host.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -10,22 +11,28 @@ namespace {
 constexpr double kKnownTypeConfidence = 0.5;
 constexpr double kUnknownTypeConfidence = 0.3;
 
-struct FileType {
-  std::string_view extensions;
+struct KindCategory {
+  FileKind kind;
   Bilingual category;
 };
 
-constexpr auto kFileTypes = std::to_array<FileType>({
-    {".jpg .jpeg .png .gif .webp .bmp .tiff", {"图片素材", "Images"}},
-    {".pdf", {"PDF文档", "PDF Documents"}},
-    {".doc .docx", {"Word文档", "Word Documents"}},
-    {".xls .xlsx", {"Excel表格", "Excel Spreadsheets"}},
-    {".ppt .pptx", {"演示文稿", "Presentations"}},
-    {".txt .md", {"文本文件", "Text Files"}},
-    {".mp4 .avi .mov .mkv .wmv .flv", {"视频资料", "Videos"}},
-    {".mp3 .wav .flac .aac", {"音频文件", "Audio Files"}},
-    {".zip .rar .7z .tar .gz", {"压缩文件", "Archives"}},
+constexpr auto kKindCategories = std::to_array<KindCategory>({
+    {FileKind::Image, {"图片素材", "Images"}},
+    {FileKind::Pdf, {"PDF文档", "PDF Documents"}},
+    {FileKind::Word, {"Word文档", "Word Documents"}},
+    {FileKind::Excel, {"Excel表格", "Excel Spreadsheets"}},
+    {FileKind::PowerPoint, {"演示文稿", "Presentations"}},
+    {FileKind::PlainText, {"文本文件", "Text Files"}},
+    {FileKind::Video, {"视频资料", "Videos"}},
+    {FileKind::Audio, {"音频文件", "Audio Files"}},
+    {FileKind::Archive, {"压缩文件", "Archives"}},
 });
+
+std::optional<Bilingual> category_of(const FileType& type) {
+  const auto found = std::ranges::find(kKindCategories, type.kind, &KindCategory::kind);
+  if (!type.has(kFiledByKind) || found == kKindCategories.end()) return std::nullopt;
+  return found->category;
+}
 
 }  // namespace
 
@@ -36,12 +43,9 @@ bool has_usable_category(const Classification& classification) {
 }
 
 Classification default_classification(const Text& file_name, Language language) {
-  const Text extension = path::extension(file_name);
-  for (const FileType& type : kFileTypes) {
-    if (extension.is_one_of(Text(type.extensions).words())) {
-      return Classification::of_file(type.category.in(language), kGeneralSubcategory,
-                                     kKnownTypeConfidence);
-    }
+  if (const auto category = category_of(file_type(path::extension(file_name)))) {
+    return Classification::of_file(category->in(language), kGeneralSubcategory,
+                                   kKnownTypeConfidence);
   }
   return Classification::of_file(kDefaultCategory.in(language), kGeneralSubcategory,
                                  kUnknownTypeConfidence);

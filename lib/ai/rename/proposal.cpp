@@ -1,7 +1,7 @@
 #include "rename/proposal.h"
 
+#include "core/file_types.h"
 #include "core/log.h"
-#include "loading/file_types.h"
 #include "rename/cleaning.h"
 #include "rename/request.h"
 #include "rename/stock_names.h"
@@ -99,7 +99,7 @@ class Proposal {
 
   Text within_office_budget(const Text& content) const {
     const Int budget = has_rules() ? kOfficeBudgetWithRules : kOfficeBudget;
-    const bool limited = !options_.load.is_local && extension_.is_one_of(kOfficeExtensions);
+    const bool limited = !options_.load.is_local && file_type(extension_).is_office();
     if (!limited || content.size() <= budget) return content;
     log::info("📊 重命名内容截取：{} -> {} 字符 (自定义提示词: {})", content.size(), budget,
               log::presence(has_rules()));

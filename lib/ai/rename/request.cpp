@@ -1,10 +1,10 @@
 #include "rename/request.h"
 
+#include "core/file_types.h"
 #include "core/log.h"
 #include "llm/chat_prompt.h"
 #include "llm/reply.h"
 #include "llm/retry.h"
-#include "loading/file_types.h"
 #include "rename/cleaning.h"
 #include "rename/prompts.h"
 
@@ -39,7 +39,7 @@ ChatPrompt prompt_for(const NamingRequest& request) {
     return {system + prompts::kCustomNamingTail.in(language),
             prompts::kCustomNamingRequest.in(language)};
   }
-  if (request.extension.is_one_of(kImageExtensions)) {
+  if (file_type(request.extension).kind == FileKind::Image) {
     return {prompts::kImageNamingRules.in(language), prompts::kImageNamingRequest.in(language)};
   }
   return {prompts::kDocumentNamingRules.in(language), prompts::kDocumentNamingRequest.in(language)};

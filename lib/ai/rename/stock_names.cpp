@@ -1,5 +1,6 @@
 #include "rename/stock_names.h"
 
+#include "core/file_types.h"
 #include "rename/cleaning.h"
 #include "support/clock.h"
 
@@ -13,37 +14,28 @@ constexpr Int kSearchedLength = 50;
 constexpr Int kLongestWord = 8;
 
 struct TypeWords {
-  const char* extension;
+  StockWord word;
   const char* full;
   const char* brief = "文件";
 };
 
 constexpr auto kTypeWords = std::to_array<TypeWords>({
-    {".jpg", "照片", "照片"},
-    {".jpeg", "照片", "照片"},
-    {".png", "图片", "图片"},
-    {".gif", "动图", "动图"},
-    {".webp", "图片", "图片"},
-    {".bmp", "图片"},
-    {".pdf", "PDF文档", "PDF"},
-    {".doc", "Word文档", "Word"},
-    {".docx", "Word文档", "Word"},
-    {".xls", "Excel表格"},
-    {".xlsx", "Excel表格"},
-    {".ppt", "PPT演示", "PPT"},
-    {".pptx", "PPT演示", "PPT"},
-    {".mp4", "视频"},
-    {".avi", "视频"},
-    {".mov", "视频"},
-    {".mp3", "音频"},
-    {".wav", "音频"},
+    {StockWord::Photo, "照片", "照片"},
+    {StockWord::Picture, "图片", "图片"},
+    {StockWord::Bitmap, "图片"},
+    {StockWord::Animation, "动图", "动图"},
+    {StockWord::Pdf, "PDF文档", "PDF"},
+    {StockWord::Word, "Word文档", "Word"},
+    {StockWord::Excel, "Excel表格"},
+    {StockWord::Slides, "PPT演示", "PPT"},
+    {StockWord::Video, "视频"},
+    {StockWord::Audio, "音频"},
 });
 
 TypeWords chinese_words_for(const Text& extension) {
-  for (const TypeWords& words : kTypeWords) {
-    if (extension == words.extension) return words;
-  }
-  return {.extension = "", .full = "文件"};
+  const StockWord word = file_type(extension).stock_word;
+  const auto found = std::ranges::find(kTypeWords, word, &TypeWords::word);
+  return found == kTypeWords.end() ? TypeWords{.word = word, .full = "文件"} : *found;
 }
 
 Text stamped(const Text& word, const char* format) {
