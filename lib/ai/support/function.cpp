@@ -71,7 +71,7 @@ PyObject* python_function_type(PyObject* /*self*/, void* /*closure*/) {
 PyObject* code_of(PyObject* self, void* /*closure*/) {
   return at_boundary<PyObject*>(nullptr, [&] {
     const Definition& definition = *function_of(self).definition;
-    const std::string name = definition.signature.name.cast<std::string>();
+    const auto name = definition.signature.name.cast<std::string>();
     const py::object empty =
         adopt(reinterpret_cast<PyObject*>(PyCode_NewEmpty("", name.c_str(), 0)));
     return empty
