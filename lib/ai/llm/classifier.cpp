@@ -85,17 +85,8 @@ class Inquiry {
   }
 
   std::optional<Classification> ask_ollama() const {
-    const auto ask = [&] {
-      return attempt([&] { return vetted(Classification(send_through_parser())); },
-                     [&](const Error& error) {
-                       log::error("Ollama完整链式调用失败，尝试直接解析模型输出: {}", error);
-                       return noting_failure([&] { return read_ollama_reply(); },
-                                             [](const Error& second) {
-                                               log::error("备用解析方法也失败: {}", second);
-                                             });
-                     });
-    };
-    return attempt(ask, [](const Error& error) { log::error("Ollama分类过程出错: {}", error); });
+    return attempt([&] { return parse_ollama_reply(); },
+                   [](const Error& error) { log::error("Ollama分类过程出错: {}", error); });
   }
 
  private:
@@ -137,6 +128,20 @@ class Inquiry {
       const auto strategy = std::bind_front(kStrategies[number - 1], this);
       if (auto found = attempt(strategy, on_failure)) return *found;
     }
+  }
+
+  // Through the parser, else from the reply's text. Throws the latter's error when both fail.
+  Classification parse_ollama_reply() const {
+    if (auto found = parse_through_chain()) return *found;
+    return noting_failure([&] { return read_ollama_reply(); },
+                          [](const Error& error) { log::error("备用解析方法也失败: {}", error); });
+  }
+
+  std::optional<Classification> parse_through_chain() const {
+    return attempt([&] { return vetted(Classification(send_through_parser())); },
+                   [](const Error& error) {
+                     log::error("Ollama完整链式调用失败，尝试直接解析模型输出: {}", error);
+                   });
   }
 
   Classification read_ollama_reply() const {

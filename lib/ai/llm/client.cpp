@@ -64,6 +64,30 @@ std::optional<py::object> connection_owner(const py::object& client, const char*
   return held ? find_attribute(*held, "_client") : std::nullopt;
 }
 
+// The two HTTP clients that a chat client may hold: `client` and `async_client`.
+enum class Transport { Sync, Async };
+
+// Closes the connections of one, if it is there. Only the sync one's closing and failure are
+// logged; the async one's close is a coroutine, which nothing here can await. Left open, it would
+// make Python warn, so it is closed instead.
+void close_http_client(const py::object& client, Transport transport) {
+  const bool is_async = transport == Transport::Async;
+  attempt(
+      [&] {
+        const auto owner = connection_owner(client, is_async ? "async_client" : "client");
+        if (!owner) return;
+        const py::object closing = owner->attr("close")();
+        if (!is_async) {
+          log::info("🔌 已强制关闭LLM的HTTP客户端");
+        } else if (PyCoro_CheckExact(closing.ptr())) {
+          closing.attr("close")();
+        }
+      },
+      [&](const Error& error) {
+        if (!is_async) log::warning("关闭HTTP客户端时出错: {}", error);
+      });
+}
+
 }  // namespace
 
 bool Client::is_ollama() const {
@@ -82,21 +106,8 @@ Text Client::ask(const py::object& input) const {
 }
 
 void Client::force_close() const {
-  attempt(
-      [&] {
-        if (const auto owner = connection_owner(client_, "client")) {
-          owner->attr("close")();
-          log::info("🔌 已强制关闭LLM的HTTP客户端");
-        }
-      },
-      [](const Error& error) { log::warning("关闭HTTP客户端时出错: {}", error); });
-  best_effort([&] {
-    if (const auto owner = connection_owner(client_, "async_client")) {
-      // Nothing here can await the coroutine; left open, it would make Python warn.
-      const py::object closing = owner->attr("close")();
-      if (PyCoro_CheckExact(closing.ptr())) closing.attr("close")();
-    }
-  });
+  close_http_client(client_, Transport::Sync);
+  close_http_client(client_, Transport::Async);
 }
 
 Client create_llm(const ModelSettings& settings) {

@@ -61,11 +61,11 @@ OrganiseOptions organise_options(const Arguments& args, const std::optional<Text
           .match_existing = HostFlag(args["match_existing"]),
           .max_workers = args.integer("max_workers"),
           .progress_callback = ProgressCallback(args["progress_callback"]),
-          .confidence_threshold = args.real("confidence_threshold"),
-          .tesseract_path = args.optional_text("tesseract_path"),
-          .remove_duplicates = args.flag("enable_deduplication"),
-          .aggregate = HostFlag(args["enable_aggregation"]),
-          .max_categories = args.integer("max_categories")};
+          .priority = {.confidence_threshold = args.real("confidence_threshold")},
+          .standard = {.tesseract_path = args.optional_text("tesseract_path"),
+                       .remove_duplicates = args.flag("enable_deduplication"),
+                       .aggregate = HostFlag(args["enable_aggregation"]),
+                       .max_categories = args.integer("max_categories")}};
 }
 
 py::dict call_standard(const Arguments& args) {

@@ -87,13 +87,13 @@ Plan consolidate(const Plan& plan, const Client& client, const OrganiseOptions& 
                  Int total_files) {
   Plan merged = merge(plan, client);
   post_merge_categories(merged);
-  if (!options.aggregate) {
+  if (!options.standard.aggregate) {
     log::info("智能聚合功能已禁用");
     return merged;
   }
   announce_aggregation(options.progress_callback, total_files);
   return adopt_if_smaller(merged, kAggregationLines, [&] {
-    return intelligent_aggregate_categories(merged, client, options.max_categories,
+    return intelligent_aggregate_categories(merged, client, options.standard.max_categories,
                                             options.each_file.language);
   });
 }

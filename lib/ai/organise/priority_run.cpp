@@ -68,8 +68,8 @@ class PriorityRun {
         choose_pool_size(options_.max_workers, entries_, options_.each_file.load.is_local);
     log::info("🚀 使用 {} 线程并行处理文件", workers);
 
-    const auto step = std::make_shared<PriorityStep>(options_.model, options_.each_file,
-                                                     options_.confidence_threshold, refined_info);
+    const auto step = std::make_shared<PriorityStep>(
+        options_.model, options_.each_file, options_.priority.confidence_threshold, refined_info);
     ThreadPool::run(workers, [&](const ThreadPool& pool) {
       std::vector<ThreadPool::Task> tasks;
       tasks.reserve(entries_.size());

@@ -25,14 +25,14 @@ void log_parameters(const py::list& files, const OrganiseOptions& options) {
             options.model.model_name, log::endpoint(options.model.api_base));
   log::info("📁 [目录处理-参数] image_recognition={}, language={}", load.image_recognition_method,
             options.each_file.language.name);
-  log::info("📁 [目录处理-参数] enable_aggregation={}, max_categories={}", options.aggregate,
-            options.max_categories);
+  log::info("📁 [目录处理-参数] enable_aggregation={}, max_categories={}",
+            options.standard.aggregate, options.standard.max_categories);
   log::info("📁 [目录处理-参数] moonshot_key={}", log::presence(has_text(load.moonshot_key)));
   log::info.write(rule);
 }
 
 std::vector<FileEntry> entries_to_organise(const py::list& files, const OrganiseOptions& options) {
-  if (!options.remove_duplicates) {
+  if (!options.standard.remove_duplicates) {
     log::info("文件去重功能已禁用");
     return file_entries(files);
   }
@@ -117,7 +117,7 @@ Plan organise_standard(const py::list& files, const OrganiseOptions& options) {
     log::warning("没有文件需要处理");
     return Plan();
   }
-  use_tesseract_at(options.tesseract_path);
+  use_tesseract_at(options.standard.tesseract_path);
 
   // This client proves the settings, and later serves the consolidation. Workers have their own.
   Filing undone(Mode::Standard, options.each_file.language.or_chinese());

@@ -68,45 +68,44 @@ FileResult PriorityStep::classify(const FileEntry& entry, const Subject& subject
     if (renewed) {
       log::info("🔄 [重试] 文件={}, 第{}次尝试，使用新建的LLM客户端", entry.name(), number);
     }
-    std::optional<Text> failure;
+    Verdict verdict = Verdict::go_on();
     const auto answer =
         attempt([&] { return ask(subject, client, refined_info_); },
-                [&](const Error& error) { failure = give_up_after(error, entry, number); });
-    if (failure) return FileResult::failed(entry, *failure);
-    if (answer) {
-      if (auto judged = judge(entry, *answer, number)) return *judged;
-    }
+                [&](const Error& error) { verdict = give_up_after(error, entry, number); });
+    if (answer) verdict = judge(entry, *answer, number);
+    if (verdict.stops()) return verdict.value();
     renewed = !answer;
   }
 }
 
-std::optional<Text> PriorityStep::give_up_after(const Error& error, const FileEntry& entry,
-                                                Int number) const {
+PriorityStep::Verdict PriorityStep::give_up_after(const Error& error, const FileEntry& entry,
+                                                  Int number) const {
   const bool was_last = number == kAttempts;
   if (error.is(PyExc_TimeoutError)) {
     log::warning("⏰ [AI超时] 文件={}, 第{}次尝试超时({}秒)", entry.name(), number,
                  kAttemptSeconds);
     discard_client();
-    if (!was_last) return std::nullopt;
-    return fmt("AI服务连续超时({}秒×2次)，请检查网络或AI服务状态", kAttemptSeconds);
+    if (!was_last) return Verdict::go_on();
+    return Verdict::stop_with(FileResult::failed(
+        entry, fmt("AI服务连续超时({}秒×2次)，请检查网络或AI服务状态", kAttemptSeconds)));
   }
   Text description = fmt("{}: {}", type_name(error), error);
   log::error("❌ [AI分类错误] 文件={}, 第{}次, {}", entry.name(), number, description);
   if (was_last || !error.text().lower().contains_any({"timeout", "connection", "ssl"})) {
-    return description;
+    return Verdict::stop_with(FileResult::failed(entry, description));
   }
   discard_client();
-  return std::nullopt;
+  return Verdict::go_on();
 }
 
-std::optional<FileResult> PriorityStep::judge(const FileEntry& entry, const py::object& answer,
-                                              Int number) {
+PriorityStep::Verdict PriorityStep::judge(const FileEntry& entry, const py::object& answer,
+                                          Int number) {
   std::optional<Classification> found;
   if (truthy(answer)) found = Classification(answer);
   const auto is_sure = [&] { return found && found->confidence() >= confidence_threshold_; };
   if (is_sure() && !has_usable_category(*found)) {
     log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", entry.name(), number, kAttempts);
-    if (number < kAttempts) return std::nullopt;
+    if (number < kAttempts) return Verdict::go_on();
     log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", entry.name());
     found = default_classification(entry.name(), options_.language.or_chinese());
   }
@@ -114,11 +113,11 @@ std::optional<FileResult> PriorityStep::judge(const FileEntry& entry, const py::
     ledger_.mark_classified(entry.path());
     log::info("🎯 自定义提示词分类完成: {} -> {} (置信度: {:.2f})", entry.name(), found->category(),
               found->confidence());
-    return FileResult::classified(entry, *found);
+    return Verdict::stop_with(FileResult::classified(entry, *found));
   }
   const double confidence = found ? found->confidence() : 0.0;
   log::warning("自定义提示词分类置信度不足: {} (置信度: {:.2f})", entry.name(), confidence);
-  return FileResult::failed(entry, fmt("分类置信度不足 ({:.2f})", confidence));
+  return Verdict::stop_with(FileResult::failed(entry, fmt("分类置信度不足 ({:.2f})", confidence)));
 }
 
 void PriorityStep::discard_client() const {

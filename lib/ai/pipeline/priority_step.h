@@ -2,6 +2,7 @@
 
 #include "llm/subject.h"
 #include "llm/thread_client.h"
+#include "pipeline/outcome.h"
 #include "pipeline/single_file.h"
 #include "support/error.h"
 
@@ -22,12 +23,15 @@ class PriorityStep {
   FileResult process(const FileEntry& entry);
 
  private:
+  // What an attempt ends in: another attempt, or the file's result.
+  using Verdict = Outcome<FileResult>;
+
   Text content_of(const FileEntry& entry) const;
   FileResult classify(const FileEntry& entry, const Subject& subject);
-  // The file's error, or nothing when a new client deserves another attempt.
-  std::optional<Text> give_up_after(const Error& error, const FileEntry& entry, Int number) const;
-  // The file's result, or nothing when attempt `number` deserves another.
-  std::optional<FileResult> judge(const FileEntry& entry, const py::object& answer, Int number);
+  // Attempt `number` failed with `error`: another attempt, with a new client, or the file's error.
+  Verdict give_up_after(const Error& error, const FileEntry& entry, Int number) const;
+  // Attempt `number` gave `answer`: another attempt, or the file's result.
+  Verdict judge(const FileEntry& entry, const py::object& answer, Int number);
   void discard_client() const;
 
   FileOptions options_;

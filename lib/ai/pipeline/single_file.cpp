@@ -8,6 +8,7 @@
 #include "llm/matcher.h"
 #include "loading/time_limit.h"
 #include "pipeline/default_category.h"
+#include "pipeline/outcome.h"
 #include "pipeline/result_cache.h"
 #include "support/clock.h"
 #include "support/error.h"
@@ -50,8 +51,8 @@ class Journey {
   }
 
   FileResult travel() {
-    if (auto refusal = examine()) return failed(*refusal);
-    if (auto failure = load()) return failed(*failure);
+    if (const Step examined = examine(); examined.stops()) return failed(examined.value());
+    if (const Step loaded = load(); loaded.stops()) return failed(loaded.value());
     return catching(
         PyExc_TimeoutError, [&] { return FileResult::classified(entry_, classify()); },
         [&](const Error& error) {
@@ -64,24 +65,26 @@ class Journey {
   bool has_answer() const { return answered_; }
 
  private:
-  // Why the journey ends here, if it does.
-  using Obstacle = std::optional<Text>;
+  // A step before the classification: it may stop the journey with the file's error.
+  using Step = Outcome<Text>;
+  // An attempt at the classification: it may stop the attempts with the model's answer.
+  using Answer = Outcome<Classification>;
 
   FileResult failed(const Text& error) const { return FileResult::failed(entry_, error); }
 
-  Obstacle examine() const {
+  Step examine() const {
     if (!path::exists(path_)) {
       log::warning("文件不存在: {}", path_);
-      return "文件不存在";
+      return Step::stop_with("文件不存在");
     }
     attempt(
         [&] { note_large_size(); },
         [&](const Error& error) { log::warning("无法获取文件大小: {}, 错误: {}", name_, error); });
     if (name_.starts_with("~$") || name_.starts_with(".~")) {
       log::info("警告：文件 {} 是临时文件，跳过处理", name_);
-      return "临时文件，跳过处理";
+      return Step::stop_with("临时文件，跳过处理");
     }
-    return std::nullopt;
+    return Step::go_on();
   }
 
   void note_large_size() const {
@@ -91,24 +94,24 @@ class Journey {
     }
   }
 
-  Obstacle load() {
-    if (!options_.reference_items.uses_content()) return std::nullopt;
+  Step load() {
+    if (!options_.reference_items.uses_content()) return Step::go_on();
     const auto unless_named = [&](const Text& error) {
-      return subject_.filename ? std::nullopt : Obstacle(error);
+      return subject_.filename ? Step::go_on() : Step::stop_with(error);
     };
     return attempt(
-        [&]() -> Obstacle {
+        [&] {
           if (const auto content = load_document_with_timeout(path_, options_.load)) {
             subject_.content = *content;
-            return std::nullopt;
+            return Step::go_on();
           }
           log::info("警告：无法加载文件 {} 的内容 (尝试 1/1)", name_);
           return unless_named("无法加载文件内容且未启用文件名参考");
         },
-        [&](const Error& error) -> Obstacle {
+        [&](const Error& error) {
           if (error.is(globals::kFileLoadTimeoutException.get())) {
             log::error("文件 {} 加载超时: {}", name_, error);
-            return fmt("文件加载超时：{}", error);
+            return Step::stop_with(fmt("文件加载超时：{}", error));
           }
           log::error("加载文件 {} 内容失败 (尝试 1/1): {}", name_, error);
           return unless_named(fmt("加载文件内容失败且未启用文件名参考: {}", error));
@@ -119,30 +122,32 @@ class Journey {
   Classification classify() {
     for (Int number = 1; number <= kAttempts; ++number) {
       if (number > 1) sleep_for(options_.retry_delay);
-      const auto found = attempt([&] { return ask_under_watchdog(number); },
-                                 [&](const Error& error) {
-                                   if (error.is(PyExc_TimeoutError)) error.raise();
-                                   log::error("分类文件 {} 时出错 (尝试 {}/{}): {}", name_, number,
-                                              kAttempts, error);
-                                 });
-      if (found) {
-        answered_ = !is_failure_default(*found);
-        return *found;
+      const Answer answer = attempt([&] { return ask_under_watchdog(number); },
+                                    [&](const Error& error) {
+                                      if (error.is(PyExc_TimeoutError)) error.raise();
+                                      log::error("分类文件 {} 时出错 (尝试 {}/{}): {}", name_,
+                                                 number, kAttempts, error);
+                                      return Answer::go_on();
+                                    });
+      if (answer.stops()) {
+        answered_ = !is_failure_default(answer.value());
+        return answer.value();
       }
     }
     log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", name_);
     return default_classification(name_, options_.language.or_chinese());
   }
 
-  std::optional<Classification> ask_under_watchdog(Int number) const {
+  // The model's usable classification, or another attempt.
+  Answer ask_under_watchdog(Int number) const {
     std::optional<Classification> answer;
     under_watchdog(
         kWatchdogSeconds,
         [name = name_] { log::error("文件 {} 分类过程被看门狗监控到超时", name); },
         [&] { answer = ask(); });
-    if (answer && has_usable_category(*answer)) return answer;
+    if (answer && has_usable_category(*answer)) return Answer::stop_with(*answer);
     log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", name_, number, kAttempts);
-    return std::nullopt;
+    return Answer::go_on();
   }
 
   std::optional<Classification> ask() const {

@@ -11,14 +11,20 @@ namespace ai {
 
 // How each file is read and classified.
 struct FileOptions {
+  // How the content is read, when the model is to be shown it.
   LoadOptions load = {};
   // When true, the model is first asked whether one of `existing_categories` fits.
   HostFlag match_existing = false;
+  // The names that the model may choose among, when `match_existing` is true.
   py::list existing_categories = py::list();
+  // The user's own rules for the model; empty for the built-in ones.
   Text custom_prompt = {};
+  // What the model is shown of the file: its content, name or type.
   ReferenceItems reference_items = {};
+  // The language of the prompts and of the default categories.
   LanguageChoice language = {};
   double retry_delay = 1.0;  // Seconds between the two attempts at a classification.
+  // When true, the host's cache is asked first, and keeps the model's own answers.
   HostFlag use_cache = true;
 };
 
