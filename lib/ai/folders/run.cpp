@@ -87,7 +87,7 @@ class FolderRun {
   bool check_model_settings() const {
     const auto check = [&] {
       create_robust_llm(options_.model, kClientRetries);
-      log::info("LLM初始化成功: {}/{}", options_.model.kind, options_.model.model_name);
+      log::info("LLM初始化成功: {}/{}", options_.model.kind, options_.model.endpoint.model_name);
       return true;
     };
     return attempt(check, [&](const Error& error) {

@@ -176,9 +176,9 @@ Parameters model_parameters() {
 
 ModelSettings model_settings(const Arguments& args) {
   return {.kind = args["llm_type"],
-          .model_name = args.text("model_name"),
-          .api_base = args.optional_text("api_base"),
-          .api_key = args.optional_text("api_key")};
+          .endpoint = {.api_base = args.optional_text("api_base"),
+                       .api_key = args.optional_text("api_key"),
+                       .model_name = args.text("model_name")}};
 }
 
 }  // namespace ai

@@ -35,11 +35,11 @@ ClientKind kind_of(const py::object& name) {
 Client create_ollama_client(const ModelSettings& model) {
   log::info("使用Ollama本地模型");
   const py::object printer = globals::kStreamingStdOutCallbackHandler.get()();
-  return Client(
-      globals::kOllama.get()("model"_a = model.model_name, "temperature"_a = model.temperature,
-                             "base_url"_a = settings::ollama_url(),
-                             "client_kwargs"_a = py::dict("timeout"_a = kOllamaSilenceSeconds),
-                             "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
+  return Client(globals::kOllama.get()(
+      "model"_a = model.endpoint.model_name, "temperature"_a = model.temperature,
+      "base_url"_a = settings::ollama_url(),
+      "client_kwargs"_a = py::dict("timeout"_a = kOllamaSilenceSeconds),
+      "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
 }
 
 Client create_builtin_client(double temperature) {
@@ -52,8 +52,9 @@ Client create_builtin_client(double temperature) {
 }
 
 Client create_custom_client(const ModelSettings& settings) {
-  if (!has_text(settings.api_base)) raise(PyExc_ValueError, "使用custom类型时必须提供api_base");
-  if (*settings.api_base != kBuiltinEndpoint) return create_chat_client(settings);
+  if (!has_text(settings.endpoint.api_base))
+    raise(PyExc_ValueError, "使用custom类型时必须提供api_base");
+  if (*settings.endpoint.api_base != kBuiltinEndpoint) return create_chat_client(settings);
   log::info("🤖 检测到内置本地模型标识，自动切换到 builtin 模式");
   return create_builtin_client(settings.temperature);
 }
@@ -112,11 +113,12 @@ void Client::force_close() const {
 
 Client create_llm(const ModelSettings& settings) {
   log::info("🤖 [LLM创建-开始] 类型={}, 模型={}, API地址={}, 线程={}", settings.kind,
-            settings.model_name, log::endpoint(settings.api_base), Thread::current_name());
+            settings.endpoint.model_name, log::endpoint(settings.endpoint.api_base),
+            Thread::current_name());
   switch (kind_of(settings.kind)) {
     case ClientKind::OpenAi: {
       ModelSettings at_default_endpoint = settings;
-      at_default_endpoint.api_base.reset();
+      at_default_endpoint.endpoint.api_base.reset();
       return create_chat_client(at_default_endpoint);
     }
     case ClientKind::Ollama:
@@ -131,7 +133,8 @@ Client create_llm(const ModelSettings& settings) {
 }
 
 Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
-  if (has_text(settings.api_base) && !check_network_connectivity(settings.api_base)) {
+  if (has_text(settings.endpoint.api_base) &&
+      !check_network_connectivity(settings.endpoint.api_base)) {
     log::warning("API服务器连接异常，可能会影响处理效果");
   }
   Client client = create_llm(settings);
@@ -143,17 +146,17 @@ Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
 
 Client create_chat_client(const ModelSettings& settings) {
   const py::dict endpoint;
-  std::optional<Text> key = settings.api_key;
-  if (settings.api_base) {
-    use_ollama_as_proxy_for(*settings.api_base);
-    endpoint["base_url"] = *settings.api_base;
+  std::optional<Text> key = settings.endpoint.api_key;
+  if (settings.endpoint.api_base) {
+    use_ollama_as_proxy_for(*settings.endpoint.api_base);
+    endpoint["base_url"] = *settings.endpoint.api_base;
   }
-  if (has_text(settings.api_base) && key && key->empty()) key = kNoKey;
+  if (has_text(settings.endpoint.api_base) && key && key->empty()) key = kNoKey;
   // ChatOpenAI overrides its HTTP client's time-outs, with none unless it is given its own.
   const py::tuple limits =
       py::make_tuple(kConnectSeconds, kReadSeconds, kWriteSeconds, kPoolSeconds);
   return Client(globals::kChatOpenAI.get()(
-      "model_name"_a = settings.model_name, "temperature"_a = settings.temperature,
+      "model_name"_a = settings.endpoint.model_name, "temperature"_a = settings.temperature,
       "api_key"_a = key, "http_client"_a = create_http_client(), "timeout"_a = limits,
       "max_retries"_a = 1, **endpoint));
 }

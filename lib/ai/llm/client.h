@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/endpoint.h"
 #include "support/text.h"
 
 namespace ai {
@@ -35,9 +36,8 @@ class Client {
 struct ModelSettings {
   // "openai", "ollama", "custom" or "builtin"; kept as the host gave it, for the log.
   py::object kind;
-  Text model_name;
-  std::optional<Text> api_base = std::nullopt;
-  std::optional<Text> api_key = std::nullopt;
+  // The model, and for "custom" also where it answers. "openai" uses OpenAI's own address.
+  Endpoint endpoint;
   double temperature = 0.0;
 };
 
@@ -48,8 +48,9 @@ Client create_llm(const ModelSettings& settings);
 // create_llm after a probe of the endpoint, which decides only a warning.
 Client create_robust_llm(const ModelSettings& settings, Int max_retries);
 
-// A chat client for `settings.api_base`, or for OpenAI's own endpoint when there is none. For an
-// endpoint on the Ollama port it points the process's proxy variables at that server, for good.
+// A chat client for `settings.endpoint.api_base`, or for OpenAI's own endpoint when there is none.
+// For an endpoint on the Ollama port it points the process's proxy variables at that server, for
+// good.
 Client create_chat_client(const ModelSettings& settings);
 
 // An `httpx.Client` for one chat client alone, with time-outs on every phase of a request.

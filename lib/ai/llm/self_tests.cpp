@@ -61,10 +61,7 @@ py::object test_custom_api(const Endpoint& endpoint) {
       log::info("🤖 检测到内置本地模型，使用内置测试");
       return require_result(host::kTestBuiltinModel.load()(), PyTuple_Type);
     }
-    return greet({.kind = Text("custom"),
-                  .model_name = endpoint.model_name,
-                  .api_base = endpoint.api_base,
-                  .api_key = endpoint.api_key});
+    return greet({.kind = Text("custom"), .endpoint = endpoint});
   };
   return attempt(test, [](const Error& error) {
     log::error("API测试失败: {}", error);

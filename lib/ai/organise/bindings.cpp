@@ -44,12 +44,12 @@ Parameters priority_run_parameters() {
 
 OrganiseOptions organise_options(const Arguments& args, const std::optional<Text>& online_model) {
   const ModelSettings model = model_settings(args);
-  const LoadOptions load{.api_key = model.api_key.value_or(Text()),
+  const LoadOptions load{.api_key = model.endpoint.api_key.value_or(Text()),
                          .is_local = args.flag("is_local"),
                          .image_recognition_method = args["image_recognition_method"],
                          .online_model = online_model,
-                         .api_base = model.api_base,
-                         .model_name = model.model_name,
+                         .api_base = model.endpoint.api_base,
+                         .model_name = model.endpoint.model_name,
                          .moonshot_key = args.optional_text("moonshot_key"),
                          .doubao_info = args["doubao_info"]};
   return {.output_folder = args.text("output_base_dir"),

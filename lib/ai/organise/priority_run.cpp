@@ -18,10 +18,11 @@ std::optional<Client> try_settings(const ModelSettings& model) {
   return attempt(
       [&] {
         log::info("🎯 自定义提示词优先级模式 - 使用用户配置的LLM类型: {}", model.kind);
-        log::info("🎯 API地址: {}", log::endpoint(model.api_base));
-        log::info("🎯 模型名称: {}", model.model_name);
+        log::info("🎯 API地址: {}", log::endpoint(model.endpoint.api_base));
+        log::info("🎯 模型名称: {}", model.endpoint.model_name);
         Client client = create_llm(model);
-        log::info("🎯 自定义提示词优先级模式LLM创建成功: {}/{}", model.kind, model.model_name);
+        log::info("🎯 自定义提示词优先级模式LLM创建成功: {}/{}", model.kind,
+                  model.endpoint.model_name);
         return client;
       },
       [](const Error& error) { log::error("🎯 自定义提示词优先级模式LLM创建失败: {}", error); });

@@ -22,7 +22,7 @@ void log_parameters(const py::list& files, const OrganiseOptions& options) {
   log::info.write(rule);
   log::info("📁 [目录处理-开始] 文件数={}, 线程数={}", files.size(), options.max_workers);
   log::info("📁 [目录处理-参数] llm_type={}, model={}, api_base={}", options.model.kind,
-            options.model.model_name, log::endpoint(options.model.api_base));
+            options.model.endpoint.model_name, log::endpoint(options.model.endpoint.api_base));
   log::info("📁 [目录处理-参数] image_recognition={}, language={}", load.image_recognition_method,
             options.each_file.language.name);
   log::info("📁 [目录处理-参数] enable_aggregation={}, max_categories={}",
@@ -48,7 +48,8 @@ void use_tesseract_at(const std::optional<Text>& program) {
 
 FileOptions file_options(const OrganiseOptions& options) {
   FileOptions each_file = options.each_file;
-  each_file.load.online_model = options.model.model_name;  // This mode has no setting for it.
+  each_file.load.online_model =
+      options.model.endpoint.model_name;  // This mode has no setting for it.
   if (!options.match_existing) return each_file;
   if (const auto names = get_existing_categories(options.output_folder); !names.empty()) {
     each_file.match_existing = options.match_existing;
@@ -124,7 +125,7 @@ Plan organise_standard(const py::list& files, const OrganiseOptions& options) {
   const auto client = attempt(
       [&] {
         Client created = create_run_client(options.model);
-        log::info("LLM初始化成功: {}/{}", options.model.kind, options.model.model_name);
+        log::info("LLM初始化成功: {}/{}", options.model.kind, options.model.endpoint.model_name);
         return created;
       },
       [&](const Error& error) { undone.file_remaining(entries, report_no_client(error)); });

@@ -23,11 +23,11 @@ Client client_for_this_thread(const LoadOptions& service, const Client& host_cli
   // A new client would send the user's text to the default online service.
   if (service.is_local && !has_endpoint) return host_client;
   const auto create = [&] {
-    Client client = create_robust_llm({.kind = Text(has_endpoint ? "custom" : "openai"),
-                                       .model_name = model_name_for_workers(service, host_client),
-                                       .api_base = service.api_base,
-                                       .api_key = service.api_key},
-                                      kClientRetries);
+    const Endpoint endpoint{.api_base = service.api_base,
+                            .api_key = service.api_key,
+                            .model_name = model_name_for_workers(service, host_client)};
+    Client client = create_robust_llm(
+        {.kind = Text(has_endpoint ? "custom" : "openai"), .endpoint = endpoint}, kClientRetries);
     log::info("🔧 重命名线程 {} 创建了独立的 LLM 实例", Thread::current_name());
     return client;
   };
