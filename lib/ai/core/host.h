@@ -47,11 +47,4 @@ inline Text sanitize_filename(py::handle name) {
   return kCommon.load().attr("sanitize_filename")(name);
 }
 
-// Whether a folder of this name would be the folder it is joined to, or one above it, rather than
-// one of its own: so would an empty name, and one of dots and white space alone. A host's clean-up
-// may let such a name through, and a document may steer the model to it.
-inline bool names_no_folder(const Text& folder_name) {
-  return folder_name.replace(".", "").is_blank();
-}
-
 }  // namespace ai::host

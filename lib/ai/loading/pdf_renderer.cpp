@@ -59,13 +59,13 @@ void PdfRenderer::render(Int index) {
 }
 
 void PdfRenderer::save(const Text& image_path) {
-  py::object png;
+  py::bytes png;
   {
     const LockGuard guard = lock_library();
     png = std::exchange(pixmap_, py::object()).attr("tobytes")("png");
   }
   // PyMuPDF would replace the file, and with it the file's mode.
-  import_module("pathlib").attr("Path")(image_path).attr("write_bytes")(png);
+  path::write_bytes(image_path, png);
 }
 
 void PdfRenderer::close() {

@@ -15,12 +15,11 @@ std::vector<Text> get_existing_categories(const Text& output_folder) {
 }
 
 void remove_empty_directories(const Text& root) {
-  const py::object listdir = import_module("os").attr("listdir");
   for (const Text& folder : path::folders_innermost_first(root)) {
-    if (truthy(listdir(folder))) continue;
+    if (!path::is_empty_folder(folder)) continue;
     attempt(
         [&] {
-          import_module("os").attr("rmdir")(folder);
+          path::remove_folder(folder);
           log::info("已删除空目录: {}", folder);
         },
         [&](const Error& error) { log::error("删除目录 {} 时出错: {}", folder, error); });

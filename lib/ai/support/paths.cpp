@@ -79,6 +79,10 @@ void make_folders(const Text& path) { os("makedirs")(path, "exist_ok"_a = true);
 
 void remove(const Text& path) { os("remove")(path); }
 
+bool is_empty_folder(const Text& path) { return !truthy(os("listdir")(path)); }
+
+void remove_folder(const Text& path) { os("rmdir")(path); }
+
 py::object open_binary(const Text& path) { return open()(path, "rb"); }
 
 py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
@@ -94,6 +98,10 @@ Text read_text(const Text& path, std::optional<Int> limit) {
 void write_text(const Text& path, const Text& text) {
   with(open()(path, "w", "encoding"_a = "utf-8"),
        [&](const py::object& file) { file.attr("write")(text); });
+}
+
+void write_bytes(const Text& path, const py::bytes& content) {
+  with(open()(path, "wb"), [&](const py::object& file) { file.attr("write")(content); });
 }
 
 Text temporary(const Text& prefix, const Text& suffix) {
@@ -126,6 +134,8 @@ std::vector<Text> folders_innermost_first(const Text& root) {
 }
 
 bool leads_elsewhere(const Text& name) { return kLeadsElsewhere.search(name).has_value(); }
+
+bool names_no_folder(const Text& name) { return name.replace(".", "").is_blank(); }
 
 Text location(const Text& path) {
   // Not through absolute(), which would cancel a link against the ".." that follows it.

@@ -44,6 +44,10 @@ Int size(const Text& path);
 // Creates the folder and its missing parents; one that exists is fine.
 void make_folders(const Text& path);
 void remove(const Text& path);
+// Whether the folder holds no entry at all. Throws OSError.
+bool is_empty_folder(const Text& path);
+// Removes an empty folder.
+void remove_folder(const Text& path);
 
 // `open(path, "rb")`; use it through `with`.
 py::object open_binary(const Text& path);
@@ -54,6 +58,8 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
 Text read_text(const Text& path, std::optional<Int> limit = std::nullopt);
 // Creates or replaces the file, in UTF-8.
 void write_text(const Text& path, const Text& text);
+// Writes into the file, which keeps its mode when it exists.
+void write_bytes(const Text& path, const py::bytes& content);
 
 // Creates an empty file in the system's temporary folder that only its owner may read, and returns
 // its path: `prefix`, eight hexadecimal digits, `suffix`. Throws OSError, also in the unlikely case
@@ -72,6 +78,11 @@ std::vector<Text> folders_innermost_first(const Text& root);
 // Whether joining `name` to a folder could lead anywhere but into it: "..", a separator or a drive.
 // Windows' rules hold on every platform, so that a plan means the same everywhere.
 bool leads_elsewhere(const Text& name);
+
+// Whether a folder of this name would be the folder it is joined to, or one above it, rather than
+// one of its own: so would an empty name, and one of dots and white space alone. A host's clean-up
+// may let such a name through, and a document may steer the model to it.
+bool names_no_folder(const Text& name);
 
 // The absolute path with the links of its parents resolved: where the entry itself lies, even when
 // it is a link.
