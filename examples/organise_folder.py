@@ -12,11 +12,13 @@ from __future__ import annotations  # The records are types for the type checker
 import argparse
 import logging
 import os
+import stat
 import sys
 import tempfile
 import threading
 import time
 import warnings
+from collections.abc import Callable
 from pathlib import Path
 from types import TracebackType
 from typing import Any, TextIO
@@ -26,17 +28,15 @@ from lib import ai, local_model
 
 def main() -> None:
     args = parse_arguments()
-    if args.folder is not None and not args.folder.is_dir():
-        sys.exit(f"demo: no such folder: {args.folder}")
+    if args.folder is not None:
+        check_folder(args.folder)
     settings = model_settings(args)
     # MuPDF, which reads scanned PDFs, writes its complaints to standard output unless told so.
     os.environ.setdefault("PYMUPDF_MESSAGE", "logging:")
     with tempfile.TemporaryDirectory() as scratch:
         folder = args.folder or write_sample_folder(Path(scratch, "desktop"))
         files: list[ai.FileEntry] = [
-            {"file_path": str(path), "file": path.name}
-            for path in sorted(folder.rglob("*"))
-            if path.is_file()
+            {"file_path": str(path), "file": path.name} for path in files_in(folder)
         ]
         started = time.monotonic()
         with Progress(len(files)) as progress:
@@ -50,7 +50,7 @@ def main() -> None:
                 **settings,
             )
         name = args.folder or "A sample folder"
-        print(f"{name}: {len(files)} files in {time.monotonic() - started:.1f} s")
+        print(f"{name}: {count_of(len(files))} in {time.monotonic() - started:.1f} s")
         print_plan(plan, folder)
 
 
@@ -63,6 +63,39 @@ def parse_arguments() -> argparse.Namespace:
     if bool(args.endpoint) != bool(args.model):
         parser.error("--endpoint and --model go together")
     return args
+
+
+def check_folder(folder: Path) -> None:
+    """Ends the program with a line that says why `folder` cannot be organised, if it cannot."""
+    try:
+        if not folder.is_dir():
+            sys.exit(f"demo: {'not a folder' if folder.exists() else 'no such folder'}: {folder}")
+    except OSError as error:  # Such as a folder on the way that this user may not enter.
+        sys.exit(f"demo: cannot read {folder}: {error.strerror}")
+
+
+def files_in(folder: Path) -> list[Path]:
+    """The files in `folder` and its subfolders that a user sees there, sorted by their path.
+    Hidden files and folders are left out. So are all links, to files as to folders: one may lead
+    out of the folder, and one that leads to a place inside it would list the same file twice."""
+    files: list[Path] = []
+    for parent, folders, names in folder.walk(follow_symlinks=False):
+        folders[:] = [name for name in folders if is_shown(parent / name, stat.S_ISDIR)]
+        files += [parent / name for name in names if is_shown(parent / name, stat.S_ISREG)]
+    return sorted(files)
+
+
+def is_shown(path: Path, is_kind: Callable[[int], bool]) -> bool:
+    """Whether `path` is of the kind, as it stands rather than where a link leads, and not hidden
+    by its name or, on Windows, by its attribute. A junction is Windows' link to a folder."""
+    try:
+        status = path.lstat()
+    except OSError:  # Gone since its folder was read.
+        return False
+    hidden = getattr(status, "st_file_attributes", 0) & stat.FILE_ATTRIBUTE_HIDDEN
+    return is_kind(status.st_mode) and not (
+        path.name.startswith(".") or hidden or path.is_junction()
+    )
 
 
 def model_settings(args: argparse.Namespace) -> dict[str, Any]:

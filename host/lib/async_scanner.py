@@ -24,8 +24,7 @@ class _CacheManager:
         return file_path, status.st_size, status.st_mtime_ns
 
     def get_cached_result(self, key):
-        # A copy, because the caller changes the record it gets.
-        return dict(self._results.get(key, {}))
+        return self._results.get(key)
 
     def save_result(self, key, result):
         self._results[key] = result

@@ -3,7 +3,7 @@ from pathlib import Path
 
 import pytest
 
-from fakes.host import CommonKeepingDots
+from fakes.host import CommonKeepingDots, CommonKeepingSeparators
 from fakes.plans import entries_by_category, outline_of, plan_named
 from lib import ai
 
@@ -95,6 +95,15 @@ def test_a_name_of_no_folder_is_dropped_where_the_host_lets_dots_through(
     name, chat, server, host_module
 ):
     host_module("lib.common", Common=CommonKeepingDots)
+    server.script(grouping({name: NAMES[:5], "Work": NAMES[5:]}))
+    assert aggregated(NAMES, chat) == {**{kept: [kept] for kept in NAMES[:5]}, "Work": NAMES[5:]}
+
+
+@pytest.mark.parametrize("name", ["../x", "a/b", "a\\b", "C:x", "/abs"])
+def test_a_name_that_leads_elsewhere_is_dropped_where_the_host_lets_separators_through(
+    name, chat, server, host_module
+):
+    host_module("lib.common", Common=CommonKeepingSeparators)
     server.script(grouping({name: NAMES[:5], "Work": NAMES[5:]}))
     assert aggregated(NAMES, chat) == {**{kept: [kept] for kept in NAMES[:5]}, "Work": NAMES[5:]}
 

@@ -6,6 +6,11 @@ import re
 import subprocess
 import sys
 import textwrap
+import threading
+import time
+
+# Tests that speed up the clock replace time.sleep; the overlaps above need a real wait.
+_real_sleep = time.sleep
 
 
 class RecordingLogger:
@@ -35,6 +40,36 @@ class CommonKeepingDots:
     @staticmethod
     def sanitize_filename(name):
         return re.sub(r'[<>:"/\\|?*\x00-\x1f]', "", name)
+
+
+class CommonKeepingSeparators:
+    """The host's `Common`, with a clean-up that drops control characters alone: separators,
+    drives and dots pass."""
+
+    @staticmethod
+    def sanitize_filename(name):
+        return re.sub(r"[\x00-\x1f]", "", name)
+
+
+class CommonWatchingOverlaps:
+    """The host's `Common`, with a clean-up written without locks, as a host may write it. It
+    counts the calls that began while another was still running."""
+
+    def __init__(self):
+        self.calls = 0
+        self.overlaps = 0
+        self._running = 0
+        self._lock = threading.Lock()
+
+    def sanitize_filename(self, name):
+        with self._lock:
+            self.calls += 1
+            self.overlaps += self._running > 0
+            self._running += 1
+        _real_sleep(0.002)  # Long enough for another thread to come in, were it let.
+        with self._lock:
+            self._running -= 1
+        return name
 
 
 def run_host(program, *args, first_on_path=None, **options):

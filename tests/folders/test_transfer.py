@@ -118,6 +118,13 @@ def test_a_character_that_does_not_show_as_itself_is_no_part_of_a_folders_name(h
     assert tree("out") == {"out/发票_fdp/__年/x/f": "x/f"}
 
 
+def test_a_joiner_between_two_visible_characters_is_part_of_a_folders_name():
+    persian, family = "می\u200cخواهم", "👨\u200d👩\u200d👧"
+    make("x/f")
+    result = ai.move_or_copy_folders(plan((f"\u202e{persian}\u200c", family, "x")), "out")
+    assert column(result["success"]) == [f"out/_{persian}_/{family}/x"]
+
+
 def test_a_linked_category_must_stay_inside_the_output_folder():
     make("x/f", "y/f", "real/B/mine", "far/mine")
     Path("out").symlink_to("real")

@@ -1,9 +1,15 @@
+import ctypes
+import errno
 import io
 import logging
+import os
 import runpy
+import stat
 import sys
 import warnings
 from pathlib import Path
+
+import pytest
 
 EXAMPLE = Path(__file__).parents[2] / "examples" / "organise_folder.py"
 
@@ -70,3 +76,95 @@ def test_on_a_terminal_the_count_is_redrawn_under_the_warnings(monkeypatch, caps
         "UserWarning: a cell without a value",
         "pypdf: a damaged cross-reference",
     ]
+
+
+def run_example(folder, monkeypatch, capsys):
+    monkeypatch.setattr(sys, "argv", [str(EXAMPLE), str(folder)])
+    runpy.run_path(str(EXAMPLE), run_name="__main__")
+    return capsys.readouterr().out.splitlines()
+
+
+def denied(path, monkeypatch):
+    """`path`, as for a user who may not look into the folder that holds it."""
+    look = Path.stat
+
+    def look_unless_denied(self, **options):
+        if self == path:
+            raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), str(self))
+        return look(self, **options)
+
+    monkeypatch.setattr(Path, "stat", look_unless_denied)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("make", "message"),
+    [
+        (lambda tmp_path, monkeypatch: tmp_path / "nowhere", "no such folder: {}"),
+        (lambda tmp_path, monkeypatch: tmp_path / "notes.txt", "not a folder: {}"),
+        (
+            lambda tmp_path, monkeypatch: denied(tmp_path / "locked", monkeypatch),
+            "cannot read {}: Permission denied",
+        ),
+    ],
+    ids=["missing", "a file", "denied"],
+)
+def test_a_path_that_is_no_folder_ends_the_example_with_the_reason(
+    make, message, tmp_path, monkeypatch, capsys
+):
+    (tmp_path / "notes.txt").write_text("Lecture notes")
+    path = make(tmp_path, monkeypatch)
+    with pytest.raises(SystemExit) as ended:
+        run_example(path, monkeypatch, capsys)
+    assert ended.value.code == "demo: " + message.format(path)
+    assert capsys.readouterr().out == ""
+
+
+def hidden_folder(desk, far):
+    (desk / "inbox" / ".trash" / "old").mkdir(parents=True)
+    (desk / "inbox" / ".trash" / "old" / "lease.txt").write_text("Invoice 12")
+
+
+def hidden_by_attribute(desk, far):
+    (desk / "lease.txt").write_text("Invoice 12")
+    assert ctypes.windll.kernel32.SetFileAttributesW(
+        str(desk / "lease.txt"), stat.FILE_ATTRIBUTE_HIDDEN
+    )
+
+
+@pytest.mark.parametrize(
+    "add",
+    [
+        lambda desk, far: (desk / "inbox" / ".lease.txt").write_text("Invoice 12"),
+        hidden_folder,
+        lambda desk, far: (desk / "shared").symlink_to(far, target_is_directory=True),
+        lambda desk, far: (desk / "lease.txt").symlink_to(far / "lease.txt"),
+        pytest.param(
+            hidden_by_attribute,
+            marks=pytest.mark.skipif(sys.platform != "win32", reason="a Windows attribute"),
+        ),
+    ],
+    ids=[
+        "hidden file",
+        "hidden folder",
+        "link to a folder outside",
+        "link to a file outside",
+        "hidden attribute",
+    ],
+)
+def test_the_example_organises_no_hidden_file_and_no_file_outside_the_folder(
+    add, tmp_path, monkeypatch, capsys
+):
+    desk, far = tmp_path / "desk", tmp_path / "far"
+    (desk / "inbox").mkdir(parents=True)
+    (desk / "letter.txt").write_text("Please find my notes attached. Thank you.")
+    (desk / "inbox" / "bill.txt").write_text("Invoice 88: the expense for office chairs.")
+    far.mkdir()
+    (far / "lease.txt").write_text("The tenant and the landlord agree on the rent.")
+    add(desk, far)
+
+    lines = run_example(desk, monkeypatch, capsys)
+
+    assert lines[3].startswith(f"{desk}: 2 files in ")
+    filed = {line.strip().rsplit("  ", 1)[0] for line in lines[4:] if line.startswith(" " * 8)}
+    assert filed == {"letter.txt", str(Path("inbox", "bill.txt"))}

@@ -4,6 +4,7 @@ from unittest import mock
 import pytesseract
 import pytest
 
+from fakes.host import CommonWatchingOverlaps
 from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import ai, async_scanner, ocr_optimizer
@@ -143,6 +144,19 @@ def test_without_the_hosts_name_cleaning_no_file_is_classified(organise, tmp_pat
     assert all(
         error.startswith("处理异常: ") for error in outcomes_filed_once(organise(files), files)
     )
+
+
+def test_the_hosts_name_cleaning_is_never_called_twice_at_once(
+    prompt, organise, server, tmp_path, host_module
+):
+    common = CommonWatchingOverlaps()
+    host_module("lib.common", Common=common)
+    server.script(classification("财务"))
+    files = notes(tmp_path, 24)
+    plan = organise(files, custom_prompt=prompt, max_workers=8, confidence_threshold=0.5)
+    assert outcomes_filed_once(plan, files) == ["财务/general"] * 24
+    assert common.calls >= 48
+    assert common.overlaps == 0
 
 
 @pytest.mark.parametrize(

@@ -1,20 +1,20 @@
-"""A document may steer the model to a name such as "..", which a host's clean-up may let through:
-no such name becomes a category or subcategory of the plan, in either mode."""
+"""A document may steer the model to a name such as ".." or "../x", which a host's clean-up may let
+through: no such name becomes a category or subcategory of the plan, in either mode."""
 
 import pytest
 
-from fakes.host import CommonKeepingDots
+from fakes.host import CommonKeepingSeparators
 from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import async_scanner
 
 
 @pytest.fixture(autouse=True)
-def dots_pass(host_module):
-    host_module("lib.common", Common=CommonKeepingDots)
+def separators_pass(host_module):
+    host_module("lib.common", Common=CommonKeepingSeparators)
 
 
-@pytest.mark.parametrize("name", ["..", ".", " .. "])
+@pytest.mark.parametrize("name", ["..", ".", " .. ", "../x", "a/b", "a\\b", "C:x", "/abs"])
 def test_a_name_of_no_folder_is_not_filed(name, prompt, organise, server, tmp_path, clock):
     def answer(request):
         if "text 0" in request.prompt:

@@ -5,7 +5,14 @@ from lib import ai
 
 @pytest.mark.parametrize(
     ("name", "stem", "suffix"),
-    [("Backup.tar.GZ", "Backup.tar", ".gz"), (".bashrc", ".bashrc", ""), ("name.", "name.", "")],
+    [
+        ("Backup.tar.GZ", "Backup.tar", ".gz"),
+        (".bashrc", ".bashrc", ""),
+        ("name.", "name.", ""),
+        # Windows' separators, which a POSIX name may hold.
+        ("dir\\x.PDF", "x", ".pdf"),
+        ("y.pdf\\", "", ""),
+    ],
 )
 def test_file_info(name, stem, suffix, tmp_path):
     file = tmp_path / name

@@ -1,3 +1,4 @@
+import json
 import os
 import threading
 from unittest import mock
@@ -226,6 +227,39 @@ def test_a_wrong_key_does_not_fill_the_cache(language, name, process, report, se
     assert verdict(process(report, language=language)) == (name, "general", 0.3)
     server.script(classification("财务"))
     assert verdict(process(report, processed_files=set()))[0] == "财务"
+
+
+@pytest.mark.parametrize(
+    ("reply", "client", "expected"),
+    [
+        ("Sorry, I cannot help with that.", "chat", ("文档资料", "general", 0.5)),
+        ('{"note": "x"}', "chat", ("文档资料", "general", 0.7)),
+        ('{"note": "x"}', "ollama", ("文档资料", "general", 0.7)),
+        (classification("财务", "报表", 0.8), "chat", ("财务", "报表", 0.8)),
+        (classification("财务", "报表", 0.8), "ollama", ("财务", "报表", 0.8)),
+    ],
+)
+def test_only_a_category_that_the_reply_wrote_is_cached(
+    reply, client, expected, process, report, server, clock, request
+):
+    llm = request.getfixturevalue(client)
+    server.script(reply)
+    assert verdict(process(report, llm=llm)) == expected
+    named = expected[0] == "财务"
+    assert bool(cached(report)) == named
+    server.script(classification("项目"))
+    assert verdict(process(report, llm=llm, processed_files=set()))[0] == (
+        "财务" if named else "项目"
+    )
+
+
+def test_a_cache_hit_leaves_the_hosts_record_as_it_was(process, report, server):
+    server.script(classification("财务"))
+    process(report)
+    assert isinstance(process(report)["classification"], ai.FileClassification)
+    stored = cached(report)
+    assert stored["classification"] == {"category": "财务", "subcategory": "general", "confidence": 0.9}
+    assert json.loads(json.dumps(stored))["file_info"] == report
 
 
 @pytest.mark.parametrize(

@@ -61,6 +61,30 @@ def test_a_character_that_does_not_show_as_itself_is_replaced(hidden, propose):
     assert propose(f"{hidden}in{hidden}voice{hidden * 2}fdp{hidden}.txt") == "in_voice_fdp.txt"
 
 
+ZWNJ, ZWJ, RLO = "\u200c", "\u200d", "\u202e"
+PERSIAN = f"می{ZWNJ}خواهم"
+FAMILY = f"👨{ZWJ}👩{ZWJ}👧"
+
+
+@pytest.mark.parametrize(
+    ("reply", "stem"),
+    [
+        (PERSIAN, PERSIAN),
+        (f"{FAMILY} photos", f"{FAMILY} photos"),
+        (f"क्{ZWJ}ष", f"क्{ZWJ}ष"),
+        (f"{RLO}{PERSIAN}{RLO}", PERSIAN),
+        (f"{ZWNJ}می{ZWNJ}", "می"),
+        (f"می{ZWNJ}{RLO}خواهم", "می_خواهم"),
+        (f"👨{ZWJ}{RLO}👩", "👨_👩"),
+        (f"می {ZWNJ}خواهم", "می _خواهم"),
+        (f"/{ZWNJ}می{ZWNJ}/", "می"),
+        ("长" * 49 + f"{ZWNJ}长", "长" * 49),
+    ],
+)
+def test_a_joiner_stays_only_between_two_visible_characters(reply, stem, propose):
+    assert propose(reply) == f"{stem}.txt"
+
+
 @pytest.mark.parametrize(
     ("name", "text", "language", "expected"),
     [

@@ -73,7 +73,7 @@ std::optional<py::dict> ask_for_groups(const Client& client, const Text& prompt,
 void add_groups(const py::dict& all, const py::dict& proposed) {
   for (const auto [name, listing] : proposed) {
     const Text folder = host::sanitize_filename(name);
-    if (path::names_no_folder(folder)) continue;
+    if (!path::is_own_folder_name(folder)) continue;
     all.attr("setdefault")(folder, py::list()).attr("extend")(group_members(listing));
   }
 }

@@ -3,7 +3,8 @@
 // does not need; a missing module or name is an ImportError.
 #pragma once
 
-#include "support/text.h"
+#include "core/globals.h"
+#include "support/threads.h"
 
 namespace ai::host {
 
@@ -42,9 +43,12 @@ inline constexpr Import kMoonshotProcessor{"lib.pdf_moonshot_processor", "PDFMoo
 inline constexpr Import kFfmpegManager{"lib.video_processor", "ffmpeg_manager"};
 inline constexpr Import kVideoAnalyzer{"lib.video_processor", "video_analyzer"};
 
-// `name` as the host would spell it as a folder name.
+// `name` as the host would spell it as a folder name. The host may write its clean-up without
+// locks, so no two calls overlap, whichever threads make them.
 inline Text sanitize_filename(py::handle name) {
-  return kCommon.load().attr("sanitize_filename")(name);
+  const py::object clean = kCommon.load().attr("sanitize_filename");
+  const LockGuard one_at_a_time(globals::kSanitizeLock.get());
+  return clean(name);
 }
 
 }  // namespace ai::host

@@ -34,26 +34,28 @@ Classification vetted(const Classification& parsed) {
                                  without_surrogates(parsed.subcategory()), parsed.confidence());
 }
 
-Classification read_json_classification(const Text& reply, Language language) {
+Reading read_json_classification(const Text& reply, Language language) {
   const py::dict fields = require_type("reply", parse_json(inside_code_fence(reply)), PyDict_Type);
   repair_keys(fields);
   if (!fields.contains("category") || !fields.contains("subcategory") ||
       !fields.contains("confidence")) {
     log::warning("JSON缺少必要字段，尝试从现有字段构建: {}", fields);
   }
-  return vetted(Classification::of_file(get(fields, "category", kDefaultCategory.in(language)),
-                                        get(fields, "subcategory", kGeneralSubcategory),
-                                        to_float(get(fields, "confidence", 0.7))));
+  return {vetted(Classification::of_file(get(fields, "category", kDefaultCategory.in(language)),
+                                         get(fields, "subcategory", kGeneralSubcategory),
+                                         to_float(get(fields, "confidence", 0.7)))),
+          fields.contains("category")};
 }
 
-Classification read_loose_classification(const Text& reply, Language language) {
+Reading read_loose_classification(const Text& reply, Language language) {
   const auto value = [&](const Regex& pair, const Text& fallback) {
     const auto found = pair.search(reply);
     return found ? found->group(1) : fallback;
   };
-  return vetted(Classification::of_file(value(kCategoryPair, kDefaultCategory.in(language)),
-                                        value(kSubcategoryPair, kGeneralSubcategory),
-                                        to_float(value(kConfidencePair, "0.5"))));
+  return {vetted(Classification::of_file(value(kCategoryPair, kDefaultCategory.in(language)),
+                                         value(kSubcategoryPair, kGeneralSubcategory),
+                                         to_float(value(kConfidencePair, "0.5")))),
+          kCategoryPair.search(reply).has_value()};
 }
 
 }  // namespace ai

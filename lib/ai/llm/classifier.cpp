@@ -65,7 +65,7 @@ class Inquiry {
         parser_(globals::kPydanticOutputParser.get()("pydantic_object"_a =
                                                          globals::kFileClassification.get())) {}
 
-  std::optional<Classification> ask_chat_model() const {
+  std::optional<Reading> ask_chat_model() const {
     const py::object& client = client_.object();
     const py::object timeout = find_attribute(client, "request_timeout").value_or(py::int_(60));
     const py::object retries = find_attribute(client, "max_retries").value_or(py::int_(2));
@@ -84,7 +84,7 @@ class Inquiry {
         [&] { set_budget(timeout, retries); });
   }
 
-  std::optional<Classification> ask_ollama() const {
+  std::optional<Reading> ask_ollama() const {
     return attempt([&] { return parse_ollama_reply(); },
                    [](const Error& error) { log::error("Ollama分类过程出错: {}", error); });
   }
@@ -99,15 +99,17 @@ class Inquiry {
 
   py::object send_through_parser() const { return prompt_.send(client_, fields(), parser_); }
 
-  Classification by_parser() const {
-    return vetted(Classification(retry_on_rate_limit([&] { return send_through_parser(); })));
+  // The parser takes only a reply that has every field.
+  Reading by_parser() const {
+    return {vetted(Classification(retry_on_rate_limit([&] { return send_through_parser(); }))),
+            true};
   }
 
-  Classification by_json() const {
+  Reading by_json() const {
     return read_json_classification(prompt_.ask(client_, fields()), language_);
   }
 
-  Classification by_short_prompt() const {
+  Reading by_short_prompt() const {
     const ChatPrompt prompt(prompts::kShortClassifierRules.in(language_),
                             prompts::kShortClassifierRequest.in(language_));
     const Text reply = prompt.ask(client_, py::dict("content"_a = text_.first(kShortPromptLength)));
@@ -115,7 +117,7 @@ class Inquiry {
   }
 
   // Throws the last strategy's error when all fail.
-  Classification try_each_strategy() const {
+  Reading try_each_strategy() const {
     constexpr std::array kStrategies{&Inquiry::by_parser, &Inquiry::by_json,
                                      &Inquiry::by_short_prompt};
     for (std::size_t number = 1;; ++number) {
@@ -131,20 +133,20 @@ class Inquiry {
   }
 
   // Through the parser, else from the reply's text. Throws the latter's error when both fail.
-  Classification parse_ollama_reply() const {
+  Reading parse_ollama_reply() const {
     if (auto found = parse_through_chain()) return *found;
     return noting_failure([&] { return read_ollama_reply(); },
                           [](const Error& error) { log::error("备用解析方法也失败: {}", error); });
   }
 
-  std::optional<Classification> parse_through_chain() const {
-    return attempt([&] { return vetted(Classification(send_through_parser())); },
+  std::optional<Reading> parse_through_chain() const {
+    return attempt([&] { return Reading{vetted(Classification(send_through_parser())), true}; },
                    [](const Error& error) {
                      log::error("Ollama完整链式调用失败，尝试直接解析模型输出: {}", error);
                    });
   }
 
-  Classification read_ollama_reply() const {
+  Reading read_ollama_reply() const {
     const Text reply = clean_llm_response(reply_text(prompt_.send(client_, fields())));
     return noting_failure(
         [&] { return read_json_classification(reply, language_); },
@@ -160,20 +162,18 @@ class Inquiry {
 
 }  // namespace
 
-Classification classify_document(const Subject& subject, const Client& client) {
+Reading read_classification(const Subject& subject, const Client& client) {
   const Inquiry inquiry(subject, client);
   if (auto found = client.is_ollama() ? inquiry.ask_ollama() : inquiry.ask_chat_model()) {
     return *found;
   }
-  return Classification::of_file(kDefaultCategory.in(subject.language.or_chinese()),
-                                 kGeneralSubcategory, kFailureConfidence);
+  return {Classification::of_file(kDefaultCategory.in(subject.language.or_chinese()),
+                                  kGeneralSubcategory, kFailureConfidence),
+          false};
 }
 
-bool is_failure_default(const Classification& classification) {
-  return classification.category().is_one_of(
-             {kDefaultCategory.chinese, kDefaultCategory.english}) &&
-         classification.subcategory() == kGeneralSubcategory &&
-         classification.confidence() == kFailureConfidence;
+Classification classify_document(const Subject& subject, const Client& client) {
+  return read_classification(subject, client).classification;
 }
 
 Classification classify_with_prompt_priority(const Subject& subject, const Client& client,

@@ -15,7 +15,7 @@ py::object guarded(const Client& client, const char* name, std::function<py::obj
 
 }  // namespace
 
-Classification safe_classify_document(const Subject& subject, const Client& client) {
+Reading safe_read_classification(const Subject& subject, const Client& client) {
   const Stopwatch stopwatch;
   const auto classify = [&] {
     log::info("🏷️ [AI分类-开始] 文件名={}, 内容长度={}字符, 语言={}", subject.filename,
@@ -24,20 +24,26 @@ Classification safe_classify_document(const Subject& subject, const Client& clie
               log::presence(has_text(subject.custom_prompt)),
               log::presence(subject.reference_items.given()));
     log::llm_trace("开始分类...");
-    Classification result(guarded(client, "classify_document", [subject, client] {
-      return classify_document(subject, client).record();
-    }));
+    const py::tuple answer = guarded(client, "classify_document", [subject, client] {
+      const Reading reading = read_classification(subject, client);
+      return py::make_tuple(reading.classification.record(), reading.names_category);
+    });
+    const Classification result(answer[0]);
     log::info("🏷️ [AI分类-成功] 文件名={}, 分类={}/{}, 置信度={:.2f}, 耗时={:.2f}秒",
               subject.filename, result.category(), result.subcategory(), result.confidence(),
               stopwatch.seconds());
     log::llm_trace(fmt("✅ 分类完成: {}/{}", result.category(), result.subcategory()));
-    return result;
+    return Reading{result, truthy(answer[1])};
   };
   return noting_failure(classify, [&](const Error& error) {
     log::error("🏷️ [AI分类-失败] 文件名={}, 耗时={:.2f}秒, 异常={}: {}", subject.filename,
                stopwatch.seconds(), type_name(error), error);
     log::llm_trace(fmt("❌ 分类异常: {}", error));
   });
+}
+
+Classification safe_classify_document(const Subject& subject, const Client& client) {
+  return safe_read_classification(subject, client).classification;
 }
 
 Text safe_match_existing_categories(const Subject& subject, const py::list& categories,

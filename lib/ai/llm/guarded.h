@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/models.h"
+#include "llm/classification_reply.h"
 #include "llm/client.h"
 #include "llm/subject.h"
 
@@ -10,8 +11,10 @@ namespace ai {
 
 inline constexpr Int kGuardSeconds = 30;
 
-// classify_document and match_existing_categories with progress lines, limited to kGuardSeconds.
-// The in-process model is called directly, without a limit. Errors are logged and thrown on.
+// read_classification and match_existing_categories with progress lines, limited to
+// kGuardSeconds. The in-process model is called directly, without a limit. Errors are logged and
+// thrown on.
+Reading safe_read_classification(const Subject& subject, const Client& client);
 Classification safe_classify_document(const Subject& subject, const Client& client);
 Text safe_match_existing_categories(const Subject& subject, const py::list& categories,
                                     const Client& client);

@@ -77,7 +77,7 @@ void Filing::add_unclassified(const FileEntry& entry, const Text& error) {
 std::pair<Classification, Text> Filing::with_clean_category(
     const FileEntry& entry, const Classification& classification) const {
   Text name = host::sanitize_filename(classification.category());
-  if (!path::names_no_folder(name)) return {classification, name};
+  if (path::is_own_folder_name(name)) return {classification, name};
   log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", entry.name());
   const Classification by_type = default_classification(entry.name(), language_);
   return {by_type, host::sanitize_filename(by_type.category())};
@@ -86,7 +86,7 @@ std::pair<Classification, Text> Filing::with_clean_category(
 Text Filing::clean_subcategory(const Text& name) const {
   const bool replace_first = mode_ == Mode::Priority && name.empty();
   const Text clean = host::sanitize_filename(replace_first ? Text(kGeneralSubcategory) : name);
-  return path::names_no_folder(clean) ? Text(kGeneralSubcategory) : clean;
+  return path::is_own_folder_name(clean) ? clean : Text(kGeneralSubcategory);
 }
 
 }  // namespace ai

@@ -39,7 +39,7 @@ std::optional<Bilingual> category_of(const FileType& type) {
 bool has_usable_category(const Classification& classification) {
   const Text category = classification.category();
   const auto clean = best_effort([&] { return host::sanitize_filename(category); });
-  return !path::names_no_folder(clean.value_or(category));
+  return path::is_own_folder_name(clean.value_or(category));
 }
 
 Classification default_classification(const Text& file_name, Language language) {

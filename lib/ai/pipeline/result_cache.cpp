@@ -13,7 +13,8 @@ std::optional<FileResult> find_cached_result(const FileEntry& entry) {
     const py::object stored = cache.attr("get_cached_result")(key);
     if (!truthy(stored)) return std::nullopt;
     log::info("使用缓存结果: {}", entry.name());
-    FileResult result(require_result(stored, PyDict_Type));
+    // A copy, to be changed: the host's record stays as it stored it.
+    FileResult result(require_result(stored, PyDict_Type).attr("copy")());
     if (result.restore_classification()) log::debug("已将缓存字典转换为 FileClassification 对象");
     return result;
   };

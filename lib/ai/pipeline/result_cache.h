@@ -5,7 +5,8 @@
 
 namespace ai {
 
-// The record as the host stored it: its `file_info` need not be `entry`.
+// A copy of the record as the host stored it, which stays as it was: its `file_info` need not be
+// `entry`.
 std::optional<FileResult> find_cached_result(const FileEntry& entry);
 
 void cache_result(const FileEntry& entry, const FileResult& result);

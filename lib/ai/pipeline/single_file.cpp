@@ -61,14 +61,15 @@ class Journey {
         });
   }
 
-  // Whether the classification is the model's own answer, worth keeping for later runs.
+  // Whether the model's reply named the category itself: only such an answer is worth keeping for
+  // later runs.
   bool has_answer() const { return answered_; }
 
  private:
   // A step before the classification: it may stop the journey with the file's error.
   using Step = Outcome<Text>;
   // An attempt at the classification: it may stop the attempts with the model's answer.
-  using Answer = Outcome<Classification>;
+  using Answer = Outcome<Reading>;
 
   FileResult failed(const Text& error) const { return FileResult::failed(entry_, error); }
 
@@ -130,8 +131,8 @@ class Journey {
                                       return Answer::go_on();
                                     });
       if (answer.stops()) {
-        answered_ = !is_failure_default(answer.value());
-        return answer.value();
+        answered_ = answer.value().names_category;
+        return answer.value().classification;
       }
     }
     log::warning("文件 {} 的分类结果无效，根据文件类型设置默认分类", name_);
@@ -140,27 +141,27 @@ class Journey {
 
   // The model's usable classification, or another attempt.
   Answer ask_under_watchdog(Int number) const {
-    std::optional<Classification> answer;
+    std::optional<Reading> answer;
     under_watchdog(
         kWatchdogSeconds,
         [name = name_] { log::error("文件 {} 分类过程被看门狗监控到超时", name); },
         [&] { answer = ask(); });
-    if (answer && has_usable_category(*answer)) return Answer::stop_with(*answer);
+    if (answer && has_usable_category(answer->classification)) return Answer::stop_with(*answer);
     log::warning("文件 {} 的分类结果无效 (尝试 {}/{})", name_, number, kAttempts);
     return Answer::go_on();
   }
 
-  std::optional<Classification> ask() const {
+  std::optional<Reading> ask() const {
     if (options_.match_existing) {
       const py::list& categories = options_.existing_categories;
       const Text reply = safe_match_existing_categories(subject_, categories, client_);
       if (reply.empty()) return std::nullopt;
       if (const auto name = listed_name(reply, categories)) {
-        return Classification::of_file(*name, kGeneralSubcategory, kMatchConfidence);
+        return Reading{Classification::of_file(*name, kGeneralSubcategory, kMatchConfidence), true};
       }
       log::info("警告：文件 {} 无法匹配到任何已有分类，将使用默认分类方式", name_);
     }
-    return safe_classify_document(subject_, client_);
+    return safe_read_classification(subject_, client_);
   }
 
   const FileEntry& entry_;

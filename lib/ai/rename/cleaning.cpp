@@ -18,7 +18,13 @@ Text without_name_labels(const Text& answer) { return kLabels.remove(answer.stri
 Text before_full_stop(const Text& name) { return kFromFullStop.replace(name, R"(\1)"); }
 
 Text with_safe_characters(const Text& name) {
-  return kUnwanted.replace(with_hidden_characters_replaced(name, U'_'), "_").strip("_");
+  // Stripping may bare a joiner, which joins nothing at an end.
+  const Text edges = "_" + Text::from_code_points(kZeroWidthJoiners);
+  return kUnwanted.replace(with_hidden_characters_replaced(name, U'_'), "_").strip(edges);
+}
+
+Text first_characters(const Text& name, Int count) {
+  return name.first(count).attr("rstrip")(Text::from_code_points(kZeroWidthJoiners));
 }
 
 }  // namespace ai

@@ -117,7 +117,7 @@ class Proposal {
       name = old_stem;
       log::info("清理后文件名为空，使用原始文件名: {}", name);
     }
-    name = with_safe_characters(name).first(kLongestName);
+    name = first_characters(with_safe_characters(name), kLongestName);
     return name.is_blank() ? old_stem : name;
   }
 

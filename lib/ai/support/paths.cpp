@@ -17,8 +17,11 @@ py::object shutil(const char* name) { return import_module("shutil").attr(name);
 // The rules by which base_name takes a path apart.
 py::object windows_path() { return import_module("ntpath"); }
 
-py::object pure_path(const Text& path) {
-  return import_module("pathlib").attr("PureWindowsPath")(path);
+// Where a name's suffix starts: at its last dot, unless that is its first or its last character.
+std::optional<Int> suffix_start(const Text& name) {
+  const Int dot = to_int(name.attr("rfind")("."));
+  if (dot > 0 && dot < name.size() - 1) return dot;
+  return std::nullopt;
 }
 
 py::object open() { return import_module("builtins").attr("open"); }
@@ -60,9 +63,17 @@ Text parent(const Text& path) { return os_path().attr("dirname")(path); }
 
 Text base_name(const Text& path) { return windows_path().attr("basename")(path); }
 
-Text stem(const Text& path) { return pure_path(path).attr("stem"); }
+Text stem(const Text& path) {
+  const Text name = base_name(path);
+  const auto start = suffix_start(name);
+  return start ? name.first(*start) : name;
+}
 
-Text suffix(const Text& path) { return pure_path(path).attr("suffix"); }
+Text suffix(const Text& path) {
+  const Text name = base_name(path);
+  const auto start = suffix_start(name);
+  return start ? name.from(*start) : Text();
+}
 
 Split split_extension(const Text& path) {
   const py::tuple pieces = windows_path().attr("splitext")(path);
@@ -135,7 +146,9 @@ std::vector<Text> folders_innermost_first(const Text& root) {
 
 bool leads_elsewhere(const Text& name) { return kLeadsElsewhere.search(name).has_value(); }
 
-bool names_no_folder(const Text& name) { return name.replace(".", "").is_blank(); }
+bool is_own_folder_name(const Text& name) {
+  return !name.replace(".", "").is_blank() && !leads_elsewhere(name);
+}
 
 Text location(const Text& path) {
   // Not through absolute(), which would cancel a link against the ".." that follows it.

@@ -20,8 +20,8 @@ Text parent(const Text& path);
 // such as "C:" is no part of it.
 Text base_name(const Text& path);
 
-// As `pathlib` has them: the suffix runs from the name's last dot, unless that is its first or its
-// last character; the stem is the rest of the name.
+// The parts of the base name, by the rule of `pathlib`: the suffix runs from the name's last dot,
+// unless that is its first or its last character; the stem is the rest of the name.
 Text stem(const Text& path);
 Text suffix(const Text& path);
 // The suffix in lower case, by which a file's type is told.
@@ -79,10 +79,10 @@ std::vector<Text> folders_innermost_first(const Text& root);
 // Windows' rules hold on every platform, so that a plan means the same everywhere.
 bool leads_elsewhere(const Text& name);
 
-// Whether a folder of this name would be the folder it is joined to, or one above it, rather than
-// one of its own: so would an empty name, and one of dots and white space alone. A host's clean-up
-// may let such a name through, and a document may steer the model to it.
-bool names_no_folder(const Text& name);
+// Whether joining `name` to a folder gives one folder of that folder's own. An empty name, one of
+// dots and white space alone, and one that leads elsewhere do not. A host's clean-up may let such a
+// name through, and a document may steer the model to it.
+bool is_own_folder_name(const Text& name);
 
 // The absolute path with the links of its parents resolved: where the entry itself lies, even when
 // it is a link.

@@ -10,10 +10,15 @@ inline Text without_surrogates(const Text& text) {
   return text.attr("encode")("utf-8", "ignore").attr("decode")("utf-8");
 }
 
+// The zero-width non-joiner and joiner. Persian and the Indic scripts write them inside words, and
+// emoji sequences join with the latter.
+inline constexpr std::u32string_view kZeroWidthJoiners = U"\u200c\u200d";
+
 // The text with `replacement` in place of each character that does not show as itself: controls,
 // format characters (among them those that turn the direction of writing round, and the invisible
 // joiners and spaces) and the line and paragraph separators. Such a character can make a name
-// look like another one.
+// look like another one. The zero-width non-joiner and joiner are parts of words in some scripts
+// and of emoji: between two visible characters, neither a space nor hidden, they stay.
 Text with_hidden_characters_replaced(const Text& text, char32_t replacement);
 
 }  // namespace ai
