@@ -258,7 +258,8 @@ def test_a_cache_hit_leaves_the_hosts_record_as_it_was(process, report, server):
     process(report)
     assert isinstance(process(report)["classification"], ai.FileClassification)
     stored = cached(report)
-    assert stored["classification"] == {"category": "财务", "subcategory": "general", "confidence": 0.9}
+    plain = {"category": "财务", "subcategory": "general", "confidence": 0.9}
+    assert stored["classification"] == plain
     assert json.loads(json.dumps(stored))["file_info"] == report
 
 

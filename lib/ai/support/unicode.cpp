@@ -35,7 +35,9 @@ std::vector<Look> looks_of(const std::u32string& characters) {
 Text with_hidden_characters_replaced(const Text& text, char32_t replacement) {
   std::u32string characters = text.code_points();
   const std::vector<Look> looks = looks_of(characters);
-  const auto is_visible = [&](std::size_t i) { return i < looks.size() && looks[i] == Look::Visible; };
+  const auto is_visible = [&](std::size_t i) {
+    return i < looks.size() && looks[i] == Look::Visible;
+  };
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (looks[i] != Look::Hidden) continue;
     const bool joins = kZeroWidthJoiners.find(characters[i]) != std::u32string_view::npos;
