@@ -146,6 +146,17 @@ def test_without_the_hosts_name_cleaning_no_file_is_classified(organise, tmp_pat
     )
 
 
+def test_a_reply_that_names_no_category_is_asked_again_in_the_next_run(
+    prompt, organise, server, tmp_path, clock
+):
+    files = notes(tmp_path, 2)
+    server.script("Sorry, I cannot help with that.")
+    organise(files, custom_prompt=prompt, confidence_threshold=0.5)
+    server.script(classification("财务"))
+    plan = organise(files, custom_prompt=prompt, confidence_threshold=0.5)
+    assert outcomes_filed_once(plan, files) == ["财务/general"] * 2
+
+
 def test_the_hosts_name_cleaning_is_never_called_twice_at_once(
     prompt, organise, server, tmp_path, host_module
 ):
