@@ -11,9 +11,7 @@ Text read(const char* variable, const char* fallback) {
 
 }  // namespace
 
-Text ollama_url() {
-  return read("LIB_AI_OLLAMA_URL", "http://127.0.0.1:11434").attr("rstrip")("/");
-}
+Text ollama_url() { return read("LIB_AI_OLLAMA_URL", "http://127.0.0.1:11434").rstrip("/"); }
 
 Text moonshot_url() { return read("LIB_AI_MOONSHOT_URL", "https://api.moonshot.cn/v1"); }
 

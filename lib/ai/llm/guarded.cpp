@@ -24,6 +24,8 @@ Reading safe_read_classification(const Subject& subject, const Client& client) {
               log::presence(has_text(subject.custom_prompt)),
               log::presence(subject.reference_items.given()));
     log::llm_trace("开始分类...");
+    // The guard's thread hands back one Python object: the record, and whether the reply named
+    // its category.
     const py::tuple answer = guarded(client, "classify_document", [subject, client] {
       const Reading reading = read_classification(subject, client);
       return py::make_tuple(reading.classification.record(), reading.names_category);

@@ -24,7 +24,7 @@ Text with_safe_characters(const Text& name) {
 }
 
 Text first_characters(const Text& name, Int count) {
-  return name.first(count).attr("rstrip")(Text::from_code_points(kZeroWidthJoiners));
+  return name.first(count).rstrip(Text::from_code_points(kZeroWidthJoiners));
 }
 
 }  // namespace ai

@@ -39,7 +39,7 @@ FilenameStructure extract_filename_structure(const Text& stem) {
   for (const auto& [label, pattern] : kDateFormats) {
     if (const auto date = pattern.match(stem)) {
       structure.date = {date->group(), label};
-      structure.remaining_text = stem.from(date->end()).attr("lstrip")("-_. ");
+      structure.remaining_text = stem.from(date->end()).lstrip("-_. ");
       log::info("检测到日期前缀: {} (格式: {})", date->group(), label);
       break;
     }

@@ -46,6 +46,8 @@ class Text : public py::object {
 
   Text strip() const { return attr("strip")(); }
   Text strip(const Text& characters) const { return attr("strip")(characters); }
+  Text lstrip(const Text& characters) const { return attr("lstrip")(characters); }
+  Text rstrip(const Text& characters) const { return attr("rstrip")(characters); }
   Text lower() const { return attr("lower")(); }
   Text upper() const { return attr("upper")(); }
   Text replace(const Text& old, const Text& with) const { return attr("replace")(old, with); }
