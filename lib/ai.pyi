@@ -237,7 +237,7 @@ HAS_OPENCV: bool
 _PIL_LOCK: threading.Lock
 _PYMUPDF_LOCK: threading.Lock
 _POWERPOINT_LOCK: threading.Lock
-_SANITIZE_LOCK: threading.Lock
+_SANITIZE_LOCK: threading.RLock
 _LLM_GLOBAL_LOCK: _NoOpLock
 _thread_local: threading.local
 _PIL_CRASH_SENTINEL_DIR: str

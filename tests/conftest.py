@@ -1,5 +1,7 @@
+import gc
 import importlib.machinery
 import os
+import signal
 import socket
 import sys
 import tempfile
@@ -52,6 +54,34 @@ def no_stragglers(isolated):
     yield
     for thread in set(threading.enumerate()) - before:
         thread.join(100)
+
+
+@pytest.fixture
+def ctrl_c():
+    """`ctrl_c()` presses Ctrl-C, from any thread: SIGINT for the main thread.
+
+    A test run in the background starts with SIGINT ignored, so the default handler takes its
+    place. The cyclic collector pauses meanwhile. Were it to run on the main thread when the signal
+    comes, the KeyboardInterrupt would be raised inside the first finalizer written in Python that
+    it calls (the HTTP clients that earlier tests left behind have one), and the interpreter drops
+    an error raised there."""
+    handler = signal.signal(signal.SIGINT, signal.default_int_handler)
+    collecting = gc.isenabled()
+    gc.disable()
+    gc.collect()  # What is garbage already is finalised now, before any signal.
+    yield lambda: signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+    if collecting:
+        gc.enable()
+    signal.signal(signal.SIGINT, handler)
+
+
+@pytest.fixture
+def sanitize_lock_of_its_own(monkeypatch):
+    """A new lock, of the module's kind, around the host's clean-up: should the test's clean-up
+    never return, it holds only this one, and the later tests go on."""
+    reentrant = type(threading.RLock())
+    kind = reentrant if isinstance(ai._SANITIZE_LOCK, reentrant) else threading.Lock
+    monkeypatch.setattr(ai, "_SANITIZE_LOCK", kind())
 
 
 @pytest.fixture

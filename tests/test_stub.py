@@ -135,6 +135,7 @@ CHECKABLE = {
     "dict": dict,
     "set": set,
     "threading.Lock": type(threading.Lock()),
+    "threading.RLock": type(threading.RLock()),
     "threading.local": threading.local,
 }
 

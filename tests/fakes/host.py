@@ -72,6 +72,46 @@ class CommonWatchingOverlaps:
         return name
 
 
+class CommonCallingBack:
+    """The host's `Common`, with a clean-up that first runs `call_back`, a call into the module
+    that cleans names with this same clean-up, on the same thread."""
+
+    def __init__(self, call_back):
+        self.call_backs = 0
+        self._call_back = call_back
+        self._inside = threading.local()
+
+    def sanitize_filename(self, name):
+        if not getattr(self._inside, "calling_back", False):
+            self._inside.calling_back = True
+            try:
+                self._call_back()
+                self.call_backs += 1
+            finally:
+                self._inside.calling_back = False
+        return name
+
+
+def within(seconds, call, *args, **options):
+    """`call(*args, **options)` on a thread of its own. The test fails when it has not returned
+    after `seconds`; the thread is then left behind, blocked, but the tests go on."""
+    outcome = {}
+
+    def run():
+        try:
+            outcome["result"] = call(*args, **options)
+        except BaseException as error:  # Handed to the test's own thread.
+            outcome["error"] = error
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(seconds)
+    assert not thread.is_alive(), f"still running after {seconds} s"
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["result"]
+
+
 def run_host(program, *args, first_on_path=None, **options):
     """Runs a Python program in a new process that can import what this one can."""
     path = [str(first_on_path), *sys.path] if first_on_path else sys.path

@@ -6,6 +6,7 @@ from pathlib import Path
 
 import pytest
 
+from fakes.host import CommonCallingBack, CommonKeepingDots, within
 from lib import ai
 
 both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
@@ -104,6 +105,21 @@ def test_a_name_that_leads_elsewhere_is_refused(name, place, host_module):
         {"source": "x", "target": "未知", "error": f"路径超出输出文件夹: {name}"}
     ]
     assert os.listdir() == ["x"]
+
+
+@pytest.mark.usefixtures("sanitize_lock_of_its_own")
+def test_a_clean_up_that_calls_back_into_the_module_is_let_through(host_module):
+    make("x/f", "y/f")
+    common = CommonCallingBack(lambda: ai.move_or_copy_folders(plan(("C", "D", "y")), "out", True))
+    host_module("lib.common", Common=common)
+    result = within(60, ai.move_or_copy_folders, plan(("A", "B", "x")), "out")
+    assert column(result["success"]) == [os.path.join("out", "A", "B", "x")]
+    assert common.call_backs == 2  # For the category and for the subcategory.
+    host_module("lib.common", Common=CommonKeepingDots)
+    assert within(60, ai.move_or_copy_folders, plan(("E", "F", "y")), "out")["success"]
+    assert tree("out") == {"out/A/B/x/f": "x/f", "out/E/F/y/f": "y/f"} | {
+        f"out/C/D/{name}/f": "y/f" for name in ("y", "y_1")
+    }
 
 
 # Controls, format characters, and the line and paragraph separators: none shows as itself.

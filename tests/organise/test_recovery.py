@@ -1,6 +1,5 @@
 """How a standard run bears up: the breaker, lost clients, dead workers and Ctrl-C."""
 
-import signal
 import threading
 import time
 from unittest import mock
@@ -199,11 +198,8 @@ def test_a_thread_that_does_not_end_is_left_behind(organise, tmp_path, clock, lo
 
 
 def test_ctrl_c_ends_the_monitor_and_the_plan_is_still_complete(
-    organise, server, tmp_path, clock, on_log, request
+    organise, server, tmp_path, clock, on_log, ctrl_c
 ):
-    # A test run in the background inherits an ignored SIGINT.
-    inherited = signal.signal(signal.SIGINT, signal.default_int_handler)
-    request.addfinalizer(lambda: signal.signal(signal.SIGINT, inherited))
     watching, interrupted = threading.Event(), threading.Event()
     on_log("info", "处理进度: ", watching.set)
     on_log("info", "收到中断信号，正在停止处理...", interrupted.set)
@@ -211,7 +207,7 @@ def test_ctrl_c_ends_the_monitor_and_the_plan_is_still_complete(
     def interrupt_and_answer(_):
         clock.advance(3)
         if watching.wait(PATIENCE):
-            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+            ctrl_c()
         return interrupted.wait(PATIENCE) and classification("文档")
 
     server.script(interrupt_and_answer, classification("文档"))

@@ -4,7 +4,7 @@ from unittest import mock
 import pytesseract
 import pytest
 
-from fakes.host import CommonWatchingOverlaps
+from fakes.host import CommonCallingBack, CommonWatchingOverlaps, within
 from fakes.listings import entry, notes, outcomes_filed_once
 from fakes.model_server import classification
 from lib import ai, async_scanner, ocr_optimizer
@@ -168,6 +168,24 @@ def test_the_hosts_name_cleaning_is_never_called_twice_at_once(
     assert outcomes_filed_once(plan, files) == ["财务/general"] * 24
     assert common.calls >= 48
     assert common.overlaps == 0
+
+
+@pytest.mark.usefixtures("sanitize_lock_of_its_own")
+def test_a_clean_up_that_calls_back_into_the_module_is_let_through(
+    organise, server, tmp_path, host_module
+):
+    (tmp_path / "folder").mkdir()
+    folder = {"original_path": str(tmp_path / "folder"), "folder_name": "folder"}
+    plan = {"categories": {"A": {"subcategories": {"B": {"folders": [folder]}}}}}
+    common = CommonCallingBack(lambda: ai.move_or_copy_folders(plan, str(tmp_path / "moved"), True))
+    host_module("lib.common", Common=common)
+    server.script(classification("财务"))
+    files = notes(tmp_path, 8)
+    plan_of_run = within(60, organise, files, max_workers=4)
+    assert outcomes_filed_once(plan_of_run, files) == ["财务/general"] * 8
+    assert common.call_backs >= 2
+    host_module("lib.common", Common=CommonWatchingOverlaps())
+    assert outcomes_filed_once(within(60, organise, files), files) == ["财务/general"] * 8
 
 
 @pytest.mark.parametrize(

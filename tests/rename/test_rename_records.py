@@ -3,7 +3,6 @@
 import gc
 import os
 import re
-import signal
 import sys
 import threading
 import weakref
@@ -11,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from fakes.model_server import DROP, GARBAGE
+from fakes.model_server import DROP, GARBAGE, ModelServer
 from lib import ai, local_model
 
 
@@ -120,25 +119,50 @@ def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypa
     assert [model() for model in made] == [None] * 3
 
 
+# The host's client answers at /v1, or, given as None, at the default service's address.
 @pytest.mark.parametrize(
-    ("key", "is_local", "options", "asked"),
+    ("host", "key", "is_local", "options", "asked"),
     [
-        ("own", False, {"api_base": "/v1"}, ("/v1", "own", "test-model")),
-        ("own", True, {"api_base": "/v2", "model_name": "named"}, ("/v2", "own", "named")),
-        ("own", False, {}, ("/online", "own", "test-model")),
-        ("own", True, {}, ("/v1", "sk-secret", "test-model")),
-        ("", False, {}, ("/v1", "sk-secret", "test-model")),
+        ("/v1", "own", False, {"api_base": "/v1"}, ("/v1", "own", "test-model")),
+        ("/v1", "own", True, {"api_base": "/v2", "model_name": "named"}, ("/v2", "own", "named")),
+        ("/v1", "own", False, {}, ("/v1", "sk-secret", "test-model")),
+        ("/v1", "own", True, {}, ("/v1", "sk-secret", "test-model")),
+        (None, "own", False, {}, ("/online", "own", "test-model")),
+        (None, "own", True, {}, ("/online", "sk-secret", "test-model")),
+        (None, "", False, {}, ("/online", "sk-secret", "test-model")),
     ],
-    ids=["endpoint", "local endpoint", "default", "local stays local", "no client without a key"],
+    ids=[
+        "endpoint",
+        "local endpoint",
+        "the host's endpoint",
+        "local stays local",
+        "default",
+        "local stays the host's",
+        "no client without a key",
+    ],
 )
-def test_which_model_a_worker_asks(key, is_local, options, asked, chat, server, file, monkeypatch):
+def test_which_model_a_worker_asks(host, key, is_local, options, asked, server, file, monkeypatch):
     monkeypatch.setenv("OPENAI_BASE_URL", f"{server.url}/online")
+    api_base = host and server.url + host
+    chat = ai.create_llm("custom" if host else "openai", "test-model", api_base, "sk-secret")
     if options:
         options = {**options, "api_base": server.url + options["api_base"]}
     ai.rename_files_batch([file()], chat, key, is_local, **options)
     (request,) = server.requests
     endpoint = request.path.removesuffix("/chat/completions")
     assert (endpoint, request.headers["Authorization"].split()[1], request.json["model"]) == asked
+
+
+@pytest.mark.parametrize("kind", ["custom", "ollama"])
+def test_workers_without_an_endpoint_go_where_the_hosts_client_goes(kind, server, file, log):
+    with ModelServer() as default_service:
+        os.environ["OPENAI_BASE_URL"] = default_service.api_base  # The isolation undoes it.
+        server.script("Budget")
+        host = ai.create_llm(kind, "test-model", server.api_base, "sk-secret")
+        paths = [file(f"{number}.txt") for number in range(6)]
+        results = ai.rename_files_batch(paths, host, "own", False, max_workers=3)
+    assert [result["new_filename"] for result in results] == ["Budget.txt"] * 6
+    assert len(server.requests) == 6 and default_service.requests == []
 
 
 @pytest.mark.parametrize("max_workers", [1, 0, -1])
@@ -164,16 +188,13 @@ def test_a_worker_that_cannot_even_log_does_not_hang_the_batch(log):
         ai.rename_files_batch([None, None], None, "", True)
 
 
-def test_after_an_interrupt_no_further_file_is_taken(file, request):
-    # A test run in the background starts with the signal ignored.
-    handler = signal.signal(signal.SIGINT, signal.default_int_handler)
-    request.addfinalizer(lambda: signal.signal(signal.SIGINT, handler))
+def test_after_an_interrupt_no_further_file_is_taken(file, ctrl_c):
     interrupted = threading.Event()
     workers = []
 
     def interrupt(path, result):
         workers.append(threading.current_thread())
-        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        ctrl_c()
         interrupted.wait(120)
 
     model = ai.create_llm("builtin")

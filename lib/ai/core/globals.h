@@ -32,7 +32,8 @@ inline constexpr Global kTimeoutError{"TimeoutError"};
 inline constexpr Global kPilLock{"_PIL_LOCK"};
 inline constexpr Global kPyMuPdfLock{"_PYMUPDF_LOCK"};
 inline constexpr Global kPowerPointLock{"_POWERPOINT_LOCK"};
-// Serialises the calls of the host's name clean-up, which a host may write without locks.
+// Serialises the calls of the host's name clean-up, which a host may write without locks. It is
+// re-entrant, because a clean-up may call back into the module, which cleans names too.
 inline constexpr Global kSanitizeLock{"_SANITIZE_LOCK"};
 inline constexpr Global kNoOpLock{"_NoOpLock"};
 inline constexpr Global kLlmGlobalLock{"_LLM_GLOBAL_LOCK"};

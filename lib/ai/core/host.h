@@ -44,7 +44,8 @@ inline constexpr Import kFfmpegManager{"lib.video_processor", "ffmpeg_manager"};
 inline constexpr Import kVideoAnalyzer{"lib.video_processor", "video_analyzer"};
 
 // `name` as the host would spell it as a folder name. The host may write its clean-up without
-// locks, so no two calls overlap, whichever threads make them.
+// locks, so no two threads are ever inside it at once; a clean-up that calls back into the module
+// passes its own thread through.
 inline Text sanitize_filename(py::handle name) {
   const py::object clean = kCommon.load().attr("sanitize_filename");
   const LockGuard one_at_a_time(globals::kSanitizeLock.get());

@@ -30,6 +30,8 @@ py::object Thread::current_ident() { return threading("current_thread")().attr("
 
 py::object make_lock() { return threading("Lock")(); }
 
+py::object make_reentrant_lock() { return threading("RLock")(); }
+
 LockGuard::LockGuard(py::object lock) : lock_(std::move(lock)) { lock_.attr("__enter__")(); }
 
 LockGuard::~LockGuard() {

@@ -29,6 +29,8 @@ class Thread {
 
 // A new `threading.Lock`: plain, not re-entrant.
 py::object make_lock();
+// A new `threading.RLock`: the thread that holds it may take it again.
+py::object make_reentrant_lock();
 
 // Holds a lock, ours or the host's, as a `with` block does.
 class LockGuard {
