@@ -101,6 +101,11 @@ bool Client::is_local() const {
   return local_class && py::isinstance(client_, *local_class);
 }
 
+bool Client::uses_default_service() const {
+  return py::isinstance(client_, globals::kChatOpenAI.get()) &&
+         !truthy(client_.attr("openai_api_base"));
+}
+
 Text Client::ask(const py::object& input) const {
   const py::object sendable = Text::check_(input) ? without_surrogates(input) : input;
   return reply_text(client_.attr("invoke")(sendable));

@@ -22,6 +22,9 @@ class Client {
   bool is_ollama() const;
   // Whether it is the host's in-process model; false when the host has none.
   bool is_local() const;
+  // Whether it is a chat client that was given no address: one of the client library's default
+  // service.
+  bool uses_default_service() const;
 
   // Sends a prompt text or a list of messages and returns the reply's text.
   Text ask(const py::object& input) const;

@@ -20,8 +20,11 @@ Text model_name_for_workers(const LoadOptions& service, const Client& host_clien
 
 Client client_for_this_thread(const LoadOptions& service, const Client& host_client) {
   const bool has_endpoint = has_text(service.api_base);
-  // A new client would send the user's text to the default online service.
-  if (service.is_local && !has_endpoint) return host_client;
+  // Without an address, a new client would send the user's text and key to the default online
+  // service, which only a host's client of that service, and only for an online run, may lead to.
+  if (!has_endpoint && (service.is_local || !host_client.uses_default_service())) {
+    return host_client;
+  }
   const auto create = [&] {
     const Endpoint endpoint{.api_base = service.api_base,
                             .api_key = service.api_key,
