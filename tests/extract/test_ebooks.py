@@ -10,6 +10,7 @@ import mobi
 import pytest
 
 from fakes.documents import FIXTURE_TEXT, FIXTURES, write_epub, write_zip
+from fakes.host import run_host
 from lib import ai
 
 EPUB, MOBI = "EPUB本地提取", "MOBI/AZW3本地提取"
@@ -151,3 +152,20 @@ def test_without_the_unpacker_the_user_is_told_to_install_it(host_module, log):
     host_module("mobi")
     assert ai.extract_mobi_content(str(FIXTURES / "sample.mobi")) == ("", "")
     assert log.at("error") == ["mobi 库未安装，无法解析 MOBI/AZW3 格式，请执行 pip install mobi"]
+
+
+def test_an_unpacker_that_fails_to_import_counts_as_not_installed(tmp_path, monkeypatch):
+    # Under -W error, the unpacker's import of a deprecated module raises.
+    monkeypatch.setenv("PYTHONWARNINGS", "error")
+    (tmp_path / "damaged.mobi").write_bytes((FIXTURES / "sample.mobi").read_bytes()[:200])
+    program = """
+        import logging, sys
+        logging.basicConfig(stream=sys.stdout, format="%(message)s")
+        from lib import ai
+        print(ai.extract_mobi_content(sys.argv[1]))
+    """
+    host = run_host(program, tmp_path / "damaged.mobi")
+    assert (host.stdout, host.stderr) == (
+        "mobi 库未安装，无法解析 MOBI/AZW3 格式，请执行 pip install mobi\n('', '')\n",
+        "",
+    )

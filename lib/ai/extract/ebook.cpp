@@ -108,13 +108,15 @@ Extraction extract_epub(const Text& path, const ExtractOptions& options) {
 }
 
 Extraction extract_mobi(const Text& path, const ExtractOptions& options) {
-  py::object mobi;
-  if (!imports([&] { mobi = import_module("mobi"); })) {
+  // A package that fails to import in any way, as under `-W error` for the deprecated module it
+  // imports, is as good as absent.
+  const auto mobi = best_effort([] { return import_module("mobi"); });
+  if (!mobi) {
     log::error("mobi 库未安装，无法解析 MOBI/AZW3 格式，请执行 pip install mobi");
     return {};
   }
-  return extract_book([&] { return read_mobi(mobi, path, options.max_chars); }, "MOBI/AZW3本地提取",
-                      "MOBI/AZW3提取失败: {}", options.max_chars);
+  return extract_book([&] { return read_mobi(*mobi, path, options.max_chars); },
+                      "MOBI/AZW3本地提取", "MOBI/AZW3提取失败: {}", options.max_chars);
 }
 
 }  // namespace ai
