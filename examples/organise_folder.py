@@ -28,13 +28,12 @@ from lib import ai, local_model
 
 def main() -> None:
     args = parse_arguments()
-    if args.folder is not None:
-        check_folder(args.folder)
+    given = None if args.folder is None else checked_folder(args.folder)
     settings = model_settings(args)
     # MuPDF, which reads scanned PDFs, writes its complaints to standard output unless told so.
     os.environ.setdefault("PYMUPDF_MESSAGE", "logging:")
     with tempfile.TemporaryDirectory() as scratch:
-        folder = args.folder or write_sample_folder(Path(scratch, "desktop"))
+        folder = given or write_sample_folder(Path(scratch, "desktop"))
         files: list[ai.FileEntry] = [
             {"file_path": str(path), "file": path.name} for path in files_in(folder)
         ]
@@ -49,14 +48,14 @@ def main() -> None:
                 language="English",
                 **settings,
             )
-        name = args.folder or "A sample folder"
+        name = given or "A sample folder"
         print(f"{name}: {count_of(len(files))} in {time.monotonic() - started:.1f} s")
         print_plan(plan, folder)
 
 
 def parse_arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("folder", nargs="?", type=Path, help="the folder to organise")
+    parser.add_argument("folder", nargs="?", help="the folder to organise")
     parser.add_argument("--endpoint", help="an OpenAI-compatible endpoint, such as a local server")
     parser.add_argument("--model", help="the model's name at that endpoint")
     args = parser.parse_args()
@@ -65,13 +64,18 @@ def parse_arguments() -> argparse.Namespace:
     return args
 
 
-def check_folder(folder: Path) -> None:
-    """Ends the program with a line that says why `folder` cannot be organised, if it cannot."""
+def checked_folder(name: str) -> Path:
+    """The folder of that name. Ends the program with a line that says why it cannot be organised,
+    if it cannot. An empty name would stand for the current folder, which nobody named."""
+    if not name:
+        sys.exit("demo: the folder's name is empty")
+    folder = Path(name)
     try:
         if not folder.is_dir():
             sys.exit(f"demo: {'not a folder' if folder.exists() else 'no such folder'}: {folder}")
     except OSError as error:  # Such as a folder on the way that this user may not enter.
         sys.exit(f"demo: cannot read {folder}: {error.strerror}")
+    return folder
 
 
 def files_in(folder: Path) -> list[Path]:

@@ -1,14 +1,16 @@
 # Sourced by the other scripts: strict mode, the project's root as working folder, and where things
 # are. With SANITIZE=1 they build and use a second module, under AddressSanitizer and UBSan.
 set -euo pipefail
+started_in=$PWD  # Where the user stands, for the paths that a user gives.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-venv=$PWD/.venv
-build=$PWD/build${SANITIZE:+-sanitize}
+root=$PWD
+venv=$root/.venv
+build=$root/build${SANITIZE:+-sanitize}
 
-# Runs Python with the built module and the stand-in host on its path.
+# Runs Python with the built module and the stand-in host on its path, from any folder.
 run_python() {
-  local settings=("PYTHONPATH=$build:$PWD/host")
+  local settings=("PYTHONPATH=$build:$root/host")
   if [ -n "${SANITIZE:-}" ]; then
     settings+=(
       "LD_PRELOAD=$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libstdc++.so)"

@@ -5,13 +5,15 @@ import logging
 import os
 import runpy
 import stat
+import subprocess
 import sys
 import warnings
 from pathlib import Path
 
 import pytest
 
-EXAMPLE = Path(__file__).parents[2] / "examples" / "organise_folder.py"
+ROOT = Path(__file__).parents[2]
+EXAMPLE = ROOT / "examples" / "organise_folder.py"
 
 
 def test_the_example_files_each_document_by_its_own_words(tmp_path, monkeypatch, capsys):
@@ -118,6 +120,35 @@ def test_a_path_that_is_no_folder_ends_the_example_with_the_reason(
         run_example(path, monkeypatch, capsys)
     assert ended.value.code == "demo: " + message.format(path)
     assert capsys.readouterr().out == ""
+
+
+@pytest.mark.parametrize(("folder", "started_in"), [("docs", "."), (".", "docs")])
+def test_the_demo_organises_a_relative_folder_of_where_it_was_started(folder, started_in, tmp_path):
+    (tmp_path / "docs").mkdir()
+    (tmp_path / "docs" / "bill.txt").write_text("Invoice 88: the expense for office chairs.")
+    demo = subprocess.run(
+        [ROOT / "scripts" / "demo", folder],
+        cwd=tmp_path / started_in,
+        capture_output=True,
+        encoding="utf-8",
+        timeout=600,
+    )
+    assert demo.returncode == 0, demo.stderr
+    lines = demo.stdout.splitlines()
+    assert lines[2].startswith(f"{folder}: 1 file in ")
+    assert lines[3:] == ["Finance/  1 file", "    Accounts/", "        bill.txt  (80%)"]
+
+
+def test_the_demo_refuses_an_empty_folder_name(tmp_path):
+    demo = subprocess.run(
+        [ROOT / "scripts" / "demo", ""],
+        cwd=tmp_path,
+        capture_output=True,
+        encoding="utf-8",
+        timeout=600,
+    )
+    assert (demo.returncode, demo.stdout) == (1, "")
+    assert demo.stderr.splitlines()[-1] == "demo: the folder's name is empty"
 
 
 def hidden_folder(desk, far):
