@@ -122,17 +122,22 @@ def test_a_path_that_is_no_folder_ends_the_example_with_the_reason(
     assert capsys.readouterr().out == ""
 
 
+def run_demo(folder, started_in):
+    """The demo as a user starts it, with `folder` from the folder `started_in`."""
+    return subprocess.run(
+        [ROOT / "scripts" / "demo", folder],
+        cwd=started_in,
+        capture_output=True,
+        encoding="utf-8",
+        timeout=600,  # The first build of the module takes minutes.
+    )
+
+
 @pytest.mark.parametrize(("folder", "started_in"), [("docs", "."), (".", "docs")])
 def test_the_demo_organises_a_relative_folder_of_where_it_was_started(folder, started_in, tmp_path):
     (tmp_path / "docs").mkdir()
     (tmp_path / "docs" / "bill.txt").write_text("Invoice 88: the expense for office chairs.")
-    demo = subprocess.run(
-        [ROOT / "scripts" / "demo", folder],
-        cwd=tmp_path / started_in,
-        capture_output=True,
-        encoding="utf-8",
-        timeout=600,
-    )
+    demo = run_demo(folder, tmp_path / started_in)
     assert demo.returncode == 0, demo.stderr
     lines = demo.stdout.splitlines()
     assert lines[2].startswith(f"{folder}: 1 file in ")
@@ -140,13 +145,7 @@ def test_the_demo_organises_a_relative_folder_of_where_it_was_started(folder, st
 
 
 def test_the_demo_refuses_an_empty_folder_name(tmp_path):
-    demo = subprocess.run(
-        [ROOT / "scripts" / "demo", ""],
-        cwd=tmp_path,
-        capture_output=True,
-        encoding="utf-8",
-        timeout=600,
-    )
+    demo = run_demo("", tmp_path)
     assert (demo.returncode, demo.stdout) == (1, "")
     assert demo.stderr.splitlines()[-1] == "demo: the folder's name is empty"
 
