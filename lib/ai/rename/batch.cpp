@@ -20,8 +20,8 @@ Text model_name_for_workers(const LoadOptions& service, const Client& host_clien
 
 Client client_for_this_thread(const LoadOptions& service, const Client& host_client) {
   const bool has_endpoint = has_text(service.api_base);
-  // Without an address, a new client would send the user's text and key to the default online
-  // service, which only a host's client of that service, and only for an online run, may lead to.
+  // Without an address, a new client goes to the default online service with the user's text and
+  // key: only where the host's own client goes there too, and the run may go online.
   if (!has_endpoint && (service.is_local || !host_client.uses_default_service())) {
     return host_client;
   }
