@@ -154,7 +154,7 @@ def test_which_model_a_worker_asks(host, key, is_local, options, asked, server, 
 
 
 @pytest.mark.parametrize("kind", ["custom", "ollama"])
-def test_workers_without_an_endpoint_go_where_the_hosts_client_goes(kind, server, file, log):
+def test_workers_without_an_endpoint_go_where_the_hosts_client_goes(kind, server, file):
     with ModelServer() as default_service:
         os.environ["OPENAI_BASE_URL"] = default_service.api_base  # The isolation undoes it.
         server.script("Budget")
