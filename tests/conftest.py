@@ -75,6 +75,24 @@ def ctrl_c():
     signal.signal(signal.SIGINT, handler)
 
 
+class PressesCtrlC:
+    """Garbage in a cycle, so that only a full collection finalises it; its finalizer presses
+    Ctrl-C, as a signal that comes while the collector runs reaches the first finalizer."""
+
+    def __init__(self):
+        self.itself = self
+
+    def __del__(self):
+        signal.raise_signal(signal.SIGINT)
+
+
+@pytest.fixture
+def ctrl_c_in_collection(ctrl_c):
+    """`ctrl_c_in_collection()` leaves garbage that presses Ctrl-C when the next full collection
+    finalises it. The collector is paused, so only the module's own collections do."""
+    return PressesCtrlC
+
+
 @pytest.fixture
 def sanitize_lock_of_its_own(monkeypatch):
     """A new lock, of the module's kind, around the host's clean-up: should the test's clean-up

@@ -1,9 +1,13 @@
+import gc
 import re
+import signal
 
 import pytest
 
 from fakes.plans import entries_by_category, outline_of, plan_from, plan_named
 from lib import ai
+
+REAL_COLLECT = gc.collect  # Before the fixture here stands in for it.
 
 
 def pair_in(request):
@@ -59,3 +63,21 @@ def test_an_error_costs_only_the_rest_of_its_batch_of_twenty(chat, log, collect)
     assert log.at("info") == [f"处理第 {number}/3 批类别比较" for number in (1, 2, 3)]
     assert [line.split(": ")[0] for line in log.at("error")] == ["比较类别相似性时出错"] * 2
     assert collect.call_count == 2
+
+
+
+def test_a_ctrl_c_during_the_merges_collection_reaches_the_caller(
+    chat, server, ctrl_c_in_collection, monkeypatch
+):
+    monkeypatch.setattr(gc, "collect", REAL_COLLECT)
+    server.script(lambda request: "0.1")
+    ctrl_c_in_collection()
+    with pytest.raises(KeyboardInterrupt):
+        ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
+
+    presses = []
+    signal.signal(signal.SIGINT, lambda *press: presses.append(press))
+    ctrl_c_in_collection()
+    merged = ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
+    assert list(merged["categories"]) == ["报告", "照片"]
+    assert len(presses) == 1

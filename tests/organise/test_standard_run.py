@@ -208,6 +208,15 @@ def test_categories_are_merged_and_aggregated(
     assert counts == [1, 2] + [2] * aggregate
 
 
+def test_a_ctrl_c_during_the_merges_collection_ends_the_run(
+    organise, server, tmp_path, ctrl_c_in_collection
+):
+    files = answer_by_name(server, tmp_path, [*map(classification, ["发票", "账单"])])
+    ctrl_c_in_collection()
+    with pytest.raises(KeyboardInterrupt):
+        organise(files)
+
+
 def test_an_aggregation_that_saves_no_category_is_not_adopted(organise, server, tmp_path):
     files = answer_by_name(server, tmp_path, [classification("发票", "差旅")])
     assert outcomes_filed_once(organise(files, enable_aggregation=True), files) == ["发票/差旅"]

@@ -1,5 +1,8 @@
 #include "support/python.h"
 
+#include "support/error.h"
+#include "support/function.h"
+
 namespace ai {
 
 py::object adopt(PyObject* result) {
@@ -54,6 +57,29 @@ std::vector<py::object> elements(py::handle iterable) {
 
 py::object parse_json(py::handle text) { return import_module("json").attr("loads")(text); }
 
-void collect_garbage() { import_module("gc").attr("collect")(); }
+void collect_garbage() {
+  const py::object collect = import_module("gc").attr("collect");
+  const py::object threading = import_module("threading");
+  const py::object signal = import_module("signal");
+  const py::object sigint = signal.attr("SIGINT");
+  const bool on_main_thread =
+      threading.attr("current_thread")().is(threading.attr("main_thread")());
+  // A handler installed outside Python cannot be put back from here; it does not run in Python
+  // code either, so no finalizer can swallow what it raises.
+  const py::object handler = on_main_thread ? signal.attr("getsignal")(sigint) : py::none();
+  if (handler.is_none()) {
+    collect();
+    return;
+  }
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  const auto pressed = std::make_shared<bool>(false);
+  const py::object hold = make_function(
+      {"hold_ctrl_c", {param::any("signum"), param::any("frame")}},
+      [pressed](const Arguments&) { *pressed = true; });
+  signal.attr("signal")(sigint, hold);
+  finally([&] { collect(); }, [&] { signal.attr("signal")(sigint, handler); });
+  // The handler runs inside this call, and its error, KeyboardInterrupt among them, leaves it.
+  if (*pressed) signal.attr("raise_signal")(sigint);
+}
 
 }  // namespace ai

@@ -89,7 +89,10 @@ std::array<py::object, kCount> unpack(py::handle iterable) {
 // `json.loads(text)`.
 py::object parse_json(py::handle text);
 
-// `gc.collect()`.
+// `gc.collect()`. On the main thread, a Ctrl-C that comes during the collection is held until it is
+// over and then handed to the SIGINT handler that was in place, as if it had come just then: the
+// collection runs the finalizers of garbage on this thread, and Python would raise the
+// KeyboardInterrupt inside one of them, where the interpreter drops it.
 void collect_garbage();
 
 }  // namespace ai
