@@ -65,7 +65,6 @@ def test_an_error_costs_only_the_rest_of_its_batch_of_twenty(chat, log, collect)
     assert collect.call_count == 2
 
 
-
 def test_a_ctrl_c_during_the_merges_collection_reaches_the_caller(
     chat, server, ctrl_c_in_collection, monkeypatch
 ):

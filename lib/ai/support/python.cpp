@@ -73,9 +73,9 @@ void collect_garbage() {
   }
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   const auto pressed = std::make_shared<bool>(false);
-  const py::object hold = make_function(
-      {"hold_ctrl_c", {param::any("signum"), param::any("frame")}},
-      [pressed](const Arguments&) { *pressed = true; });
+  const py::object hold =
+      make_function({"hold_ctrl_c", {param::any("signum"), param::any("frame")}},
+                    [pressed](const Arguments&) { *pressed = true; });
   signal.attr("signal")(sigint, hold);
   finally([&] { collect(); }, [&] { signal.attr("signal")(sigint, handler); });
   // The handler runs inside this call, and its error, KeyboardInterrupt among them, leaves it.
