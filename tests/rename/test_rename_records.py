@@ -130,6 +130,7 @@ def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypa
         (None, "own", False, {}, ("/online", "own", "test-model")),
         (None, "own", True, {}, ("/online", "sk-secret", "test-model")),
         (None, "", False, {}, ("/online", "sk-secret", "test-model")),
+        ("/online", "own", False, {}, ("/online", "own", "test-model")),
     ],
     ids=[
         "endpoint",
@@ -139,6 +140,7 @@ def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypa
         "default",
         "local stays the host's",
         "no client without a key",
+        "the default address given",
     ],
 )
 def test_which_model_a_worker_asks(host, key, is_local, options, asked, server, file, monkeypatch):
@@ -153,12 +155,14 @@ def test_which_model_a_worker_asks(host, key, is_local, options, asked, server, 
     assert (endpoint, request.headers["Authorization"].split()[1], request.json["model"]) == asked
 
 
-@pytest.mark.parametrize("kind", ["custom", "ollama"])
+@pytest.mark.parametrize("kind", ["custom", "ollama", "openai"])
 def test_workers_without_an_endpoint_go_where_the_hosts_client_goes(kind, server, file):
+    """The "openai" client is made while the default service stands at the host's server."""
     with ModelServer() as default_service:
-        os.environ["OPENAI_BASE_URL"] = default_service.api_base  # The isolation undoes it.
+        os.environ["OPENAI_BASE_URL"] = server.api_base  # The isolation undoes it.
         server.script("Budget")
         host = ai.create_llm(kind, "test-model", server.api_base, "sk-secret")
+        os.environ["OPENAI_BASE_URL"] = default_service.api_base
         paths = [file(f"{number}.txt") for number in range(6)]
         results = ai.rename_files_batch(paths, host, "own", False, max_workers=3)
     assert [result["new_filename"] for result in results] == ["Budget.txt"] * 6

@@ -102,8 +102,19 @@ bool Client::is_local() const {
 }
 
 bool Client::uses_default_service() const {
-  return py::isinstance(client_, globals::kChatOpenAI.get()) &&
-         !truthy(client_.attr("openai_api_base"));
+  const py::object chat_client = globals::kChatOpenAI.get();
+  if (!py::isinstance(client_, chat_client)) return false;
+  const auto sends_to = [](const py::object& client) -> py::object {
+    return client.attr("root_client").attr("base_url");
+  };
+  // Made as create_llm makes one of kind "openai", less the HTTP client, which decides nothing of
+  // the address; without socket options the library reuses its own and warns of no proxy.
+  return best_effort([&] {
+           const py::object fresh =
+               chat_client("api_key"_a = kNoKey, "http_socket_options"_a = py::tuple());
+           return sends_to(client_).equal(sends_to(fresh));
+         })
+      .value_or(false);
 }
 
 Text Client::ask(const py::object& input) const {

@@ -22,8 +22,9 @@ class Client {
   bool is_ollama() const;
   // Whether it is the host's in-process model; false when the host has none.
   bool is_local() const;
-  // Whether it is a chat client that was given no address: one of the client library's default
-  // service.
+  // Whether it is a chat client that sends where a client of kind "openai" made now would send:
+  // to the client library's default service, whose address the environment may set. Judged by
+  // the address its HTTP client sends to, not by how it was made.
   bool uses_default_service() const;
 
   // Sends a prompt text or a list of messages and returns the reply's text.
