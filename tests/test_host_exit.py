@@ -7,14 +7,21 @@ from fakes.host import run_host
 # Importing is slow, so the host does it once and forks a process for each try.
 HOST = """
     import contextlib, os, sys, time
-    from lib import ai
+    from lib import ai, local_model
 
     class SlowShutdown:
         def __del__(self, sleep=time.sleep):
             sleep(0.05)  # Lets the abandoned threads wake while the interpreter is going down.
 
+    # Waits before each answer, as a thread abandoned in a real classification waits on the
+    # model: threads that were answered at once would spin, and hold up every other thread.
+    class Thinking(local_model.LocalModelLLMWrapper):
+        def _call(self, *args, **kwargs):
+            time.sleep(0.01)
+            return super()._call(*args, **kwargs)
+
     def classify_for_ever():
-        model = ai.create_llm("builtin")
+        model = Thinking()
         while True:
             ai.safe_classify_document("合同", model)
 
