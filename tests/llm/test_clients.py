@@ -130,6 +130,15 @@ def test_probing_an_endpoint(server, log):
     assert not server.requests
 
 
+@pytest.mark.parametrize("timeout", [0, -1])
+def test_a_time_out_of_no_seconds_is_refused_and_changes_nothing(timeout, server, log):
+    socket.setdefaulttimeout(5)
+    with pytest.raises(ValueError, match=f"超时时间必须是正数秒: {timeout}"):
+        ai.check_network_connectivity(server.api_base, timeout)
+    assert socket.getdefaulttimeout() == 5
+    assert log.lines == []
+
+
 def test_probing_the_internet(server):
     os.environ["LIB_AI_PROBE_URL"] = server.url
     server.script("up", 503)

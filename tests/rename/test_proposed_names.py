@@ -41,6 +41,19 @@ def test_a_reply_is_made_fit_for_a_name(reply, stem, propose):
     assert propose(reply) == f"{stem}.txt"
 
 
+@pytest.mark.parametrize(
+    ("reply", "stem"),
+    [
+        *[(device, f"{device}_") for device in ("CON", "nul", "Prn", "AUX", "COM1", "lpt9")],
+        ("aux.log", "aux_"),
+        ("_CON_", "CON_"),
+        *[(name, name) for name in ("CONSOLE", "COM0", "COM10", "LPT", "NUL file", "x-CON")],
+    ],
+)
+def test_a_name_that_windows_keeps_for_a_device_is_not_proposed(reply, stem, propose):
+    assert propose(reply) == f"{stem}.txt"
+
+
 def test_no_reply_puts_a_separator_or_a_control_character_into_a_name(file):
     pieces = [*'/\\.\0\n\r\x1b\x85{_ 1a"', "..", "```", "文件名：", "no change", "无法生成"]
     chance = random.Random(1)

@@ -8,6 +8,7 @@
 #include "llm/reply.h"
 #include "llm/retry.h"
 #include "llm/self_tests.h"
+#include "support/format.h"
 
 namespace ai {
 namespace {
@@ -154,8 +155,12 @@ void declare_self_tests(Exports& exports) {
   exports.function({"check_network_connectivity",
                     {param::optional_text("api_base"), param::integer("timeout", kProbeSeconds)}},
                    [](const Arguments& args) {
-                     return check_network_connectivity(args.optional_text("api_base"),
-                                                       args.integer("timeout"));
+                     // Zero would make every later socket of the process non-blocking.
+                     const Int seconds = args.integer("timeout");
+                     if (seconds <= 0) {
+                       raise(PyExc_ValueError, fmt("超时时间必须是正数秒: {}", args["timeout"]));
+                     }
+                     return check_network_connectivity(args.optional_text("api_base"), seconds);
                    });
 }
 

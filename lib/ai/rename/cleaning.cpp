@@ -10,6 +10,8 @@ constexpr Regex kLabels{
     R"((?is)^(?:.*文件名[：:]\s*|(?:(?:输出|结果|命名|生成|Filename|Output|Name)[：:]\s*)*))"};
 constexpr Regex kFromFullStop{R"((?s)^((?:\d+(?:\.\d+)*)?+[^.]*)\..*)"};
 constexpr Regex kUnwanted{R"((?:[_/\\:*?"<>|，。！？；：【】、]|, )+)"};
+// Windows opens a device for these, whatever extension follows.
+constexpr Regex kDeviceName{R"((?i)^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?=\.|$))"};
 
 }  // namespace
 
@@ -20,7 +22,9 @@ Text before_full_stop(const Text& name) { return kFromFullStop.replace(name, R"(
 Text with_safe_characters(const Text& name) {
   // Stripping may bare a joiner, which joins nothing at an end.
   const Text edges = "_" + Text::from_code_points(kZeroWidthJoiners);
-  return kUnwanted.replace(with_hidden_characters_replaced(name, U'_'), "_").strip(edges);
+  const Text safe =
+      kUnwanted.replace(with_hidden_characters_replaced(name, U'_'), "_").strip(edges);
+  return kDeviceName.replace(safe, R"(\1_)");
 }
 
 Text first_characters(const Text& name, Int count) {

@@ -14,7 +14,8 @@ Text before_full_stop(const Text& name);
 
 // With "_" in place of separators, whatever else Windows refuses, Chinese punctuation and the
 // characters that do not show as themselves (with_hidden_characters_replaced); but with no "_"
-// doubled or at either end, nor a joiner that joins nothing. May be empty.
+// doubled or at either end, nor a joiner that joins nothing. A name that Windows keeps for a
+// device ("CON", "com1", "aux.log") gets a "_" after the device's name. May be empty.
 Text with_safe_characters(const Text& name);
 
 // The first `count` characters of such a name, without a joiner that the cut parted from what
