@@ -3,6 +3,8 @@
 import threading
 import time
 
+import pytest
+
 
 class FastClock:
     """Makes `time.sleep` nearly instant and moves `time.time` on by what was skipped.
@@ -49,3 +51,26 @@ class FastClock:
             return is_set
 
         self._monkeypatch.setattr(threading.Event, "wait", wait)
+
+
+def within(real_seconds, call, *args, **kwargs):
+    """What `call` returns or raises, run on a daemon thread; fails the test after `real_seconds`.
+
+    So a call that hangs fails its test instead of hanging it. The thread is left to end by itself.
+    """
+    outcome = {}
+
+    def run():
+        try:
+            outcome["value"] = call(*args, **kwargs)
+        except BaseException as error:  # noqa: BLE001 - handed to the test's own thread.
+            outcome["error"] = error
+
+    thread = threading.Thread(target=run, name="bounded call", daemon=True)
+    thread.start()
+    thread.join(real_seconds)
+    if thread.is_alive():
+        pytest.fail(f"{getattr(call, '__name__', call)} did not return within {real_seconds} s")
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
