@@ -1,7 +1,10 @@
 import re
+import time
 
 import pytest
 
+from fakes.clock import within
+from fakes.model_server import TRICKLE
 from fakes.plans import entries_by_category, outline_of, plan_from, plan_named
 from lib import ai
 
@@ -59,3 +62,20 @@ def test_an_error_costs_only_the_rest_of_its_batch_of_twenty(chat, log, collect)
     assert log.at("info") == [f"处理第 {number}/3 批类别比较" for number in (1, 2, 3)]
     assert [line.split(": ")[0] for line in log.at("error")] == ["比较类别相似性时出错"] * 2
     assert collect.call_count == 2
+
+
+# The chat client tries a request twice; the Ollama client once, but it may take ten minutes.
+@pytest.mark.parametrize(
+    ("kind", "seconds", "error"),
+    [("custom", 2 * 120, "Request timed out."), ("ollama", 600, "请求超过600秒的总时限")],
+)
+def test_a_trickling_model_costs_a_question_no_more_than_its_time_limit(
+    kind, seconds, error, server, clock, log
+):
+    server.script(TRICKLE)
+    client = ai.create_robust_llm(kind, "test-model", server.api_base, "key")
+    started = time.time()
+    merged = within(20, ai.merge_similar_categories, plan_named("年度报告", "照片"), 0.7, client)
+    assert entries_by_category(merged) == {"年度报告": ["年度报告"], "照片": ["照片"]}
+    assert log.at("error") == [f"使用LLM判断类别相似性时出错: {error}"]
+    assert seconds <= time.time() - started < seconds + 60
