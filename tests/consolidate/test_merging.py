@@ -1,9 +1,12 @@
 import gc
 import re
 import signal
+import time
 
 import pytest
 
+from fakes.host import within
+from fakes.model_server import TRICKLE
 from fakes.plans import entries_by_category, outline_of, plan_from, plan_named
 from lib import ai
 
@@ -80,3 +83,20 @@ def test_a_ctrl_c_during_the_merges_collection_reaches_the_caller(
     merged = ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
     assert list(merged["categories"]) == ["报告", "照片"]
     assert len(presses) == 1
+
+
+# The chat client tries a request twice; the Ollama client once, but it may take ten minutes.
+@pytest.mark.parametrize(
+    ("kind", "seconds", "error"),
+    [("custom", 2 * 120, "Request timed out."), ("ollama", 600, "请求超过600秒的总时限")],
+)
+def test_a_trickling_model_costs_a_question_no_more_than_its_time_limit(
+    kind, seconds, error, server, clock, log
+):
+    server.script(TRICKLE)
+    client = ai.create_robust_llm(kind, "test-model", server.api_base, "key")
+    started = time.time()
+    merged = within(20, ai.merge_similar_categories, plan_named("年度报告", "照片"), 0.7, client)
+    assert entries_by_category(merged) == {"年度报告": ["年度报告"], "照片": ["照片"]}
+    assert log.at("error") == [f"使用LLM判断类别相似性时出错: {error}"]
+    assert seconds <= time.time() - started < seconds + 60

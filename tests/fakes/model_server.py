@@ -4,6 +4,7 @@ import contextlib
 import email.policy
 import json
 import threading
+import time
 from dataclasses import dataclass
 from email.message import Message
 from http import HTTPStatus
@@ -12,6 +13,12 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 GARBAGE = b"\xff<html>"  # Status 200, and a body that is no JSON.
 DROP = object()  # The connection is closed without a reply.
 STALL = object()  # No reply until the server stops.
+TRICKLE = object()  # A reply whose body comes a byte a second: see TRICKLE_BYTES.
+
+# A trickle sends this many spaces (JSON allows them in front of a value) before the reply proper,
+# one a second by the clock, and it stops after this many real seconds or when the server stops.
+TRICKLE_BYTES = 24 * 3600
+TRICKLE_REAL_SECONDS = 60
 
 
 def classification(category, subcategory="general", confidence=0.9):
@@ -33,6 +40,7 @@ class Request:
     path: str
     headers: Message
     body: bytes
+    port: int = 0  # The client's, by which the requests of one connection are known.
 
     @property
     def upload(self):
@@ -84,6 +92,7 @@ class ModelServer(ThreadingHTTPServer):
         self.uploads = []  # Every Upload that was accepted.
         self.stored = {}  # Those that have not been deleted, by their id.
         self.upload_failure = self.delete_failure = None
+        self.keep_alive = False  # Whether a connection stays open for further requests.
         self._answers = [classification("文档")]
         self._lock = threading.Lock()
         self._running = threading.Lock()  # Not an Event, which the fast clock would hurry.
@@ -92,7 +101,7 @@ class ModelServer(ThreadingHTTPServer):
         """Sets the answers, one for each request in turn; the last one repeats.
 
         An answer is the model's text, an HTTP status, a whole body as bytes or as a dict, GARBAGE,
-        DROP, STALL, or a function from the Request to one of these.
+        DROP, STALL, TRICKLE, or a function from the Request to one of these.
         """
         with self._lock:
             self._answers = list(answers)
@@ -106,6 +115,10 @@ class ModelServer(ThreadingHTTPServer):
             with self._running:
                 return DROP
         return answer
+
+    @property
+    def is_running(self):
+        return self._running.locked()
 
     def _next_answer(self, request):
         if request.path.endswith("/files"):
@@ -142,9 +155,14 @@ class ModelServer(ThreadingHTTPServer):
 class _Handler(BaseHTTPRequestHandler):
     disable_nagle_algorithm = True
 
+    def setup(self):
+        super().setup()
+        if self.server.keep_alive:
+            self.protocol_version = "HTTP/1.1"
+
     def _serve(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        request = Request(self.command, self.path, self.headers, body)
+        request = Request(self.command, self.path, self.headers, body, self.client_address[1])
         answer = self.server.answer(request)
         if isinstance(answer, bytes):
             self._send(200, answer)
@@ -152,7 +170,11 @@ class _Handler(BaseHTTPRequestHandler):
             self._send_json(200, answer)
         elif isinstance(answer, int):
             self._send_json(answer, {"error": {"message": HTTPStatus(answer).phrase}})
-        elif answer is not DROP:
+        elif answer is TRICKLE:
+            self._trickle(json.dumps(_reply_to(request, "trickled")).encode())
+        elif answer is DROP:
+            self.close_connection = True
+        else:
             self._send_json(200, _reply_to(request, answer))
 
     do_GET = do_POST = do_DELETE = _serve
@@ -161,12 +183,26 @@ class _Handler(BaseHTTPRequestHandler):
         self._send(status, json.dumps(value).encode() + b"\n")
 
     def _send(self, status, body):
+        self._send_head(status, len(body))
+        self.wfile.write(body)
+
+    def _send_head(self, status, length):
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(length))
         self.send_header("Retry-After-Ms", "1")
         self.end_headers()
-        self.wfile.write(body)
+
+    def _trickle(self, reply):
+        self.close_connection = True
+        self._send_head(200, TRICKLE_BYTES + len(reply))
+        started = time.monotonic()
+        for _ in range(TRICKLE_BYTES):
+            if not self.server.is_running or time.monotonic() - started > TRICKLE_REAL_SECONDS:
+                return
+            self.wfile.write(b" ")
+            time.sleep(1)
+        self.wfile.write(reply)
 
     def handle(self):
         with contextlib.suppress(ConnectionError):  # Clients hang up when their time is over.

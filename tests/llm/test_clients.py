@@ -1,13 +1,15 @@
 import os
 import socket
 import threading
+import time
 from unittest.mock import Mock
 
 import httpx
 import langchain_ollama
 import pytest
 
-from fakes.model_server import STALL
+from fakes.host import within
+from fakes.model_server import STALL, TRICKLE
 from lib import ai
 
 
@@ -96,6 +98,34 @@ def test_a_stalling_server_runs_into_the_read_limit(server, monkeypatch):
     server.script(STALL)
     assert ai.test_custom_api(server.api_base, "key") == (False, "Request timed out.")
     assert limits == [{"connect": 10, "read": 30, "write": 10, "pool": 10}] * 2
+
+
+# The chat client opens a connection for each request; the Ollama client keeps its connection.
+@pytest.mark.parametrize(("kind", "connections"), [("custom", 3), ("ollama", 1)])
+def test_a_request_has_its_whole_time_however_long_ago_its_connection_opened(
+    kind, connections, server, clock
+):
+    server.keep_alive = True
+    server.script("hello")
+    client = ai.create_llm(kind, "test-model", server.api_base, "key")
+    for _ in range(3):
+        reply = client.invoke("hi")
+        assert getattr(reply, "content", reply) == "hello"
+        clock.advance(1000)
+    assert len({request.port for request in server.requests}) == connections
+    if kind == "ollama":
+        client._client.close()  # Else its connection stays open, to be used again.
+
+
+def test_a_request_through_a_proxy_of_the_environment_has_its_limit_too(server, clock):
+    os.environ["http_proxy"] = server.url
+    server.script(TRICKLE)
+    client = ai.create_llm("ollama", "test-model")
+    started = time.time()
+    with pytest.raises(httpx.ReadTimeout, match="^请求超过600秒的总时限$"):
+        within(20, client.invoke, "hi")
+    assert server.requests[0].path.startswith("http://")  # The form in which a proxy is asked.
+    assert 600 <= time.time() - started < 600 + 30
 
 
 @pytest.mark.filterwarnings("error::RuntimeWarning")

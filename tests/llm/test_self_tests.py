@@ -1,5 +1,9 @@
+import time
+
 import pytest
 
+from fakes.host import within
+from fakes.model_server import TRICKLE
 from lib import ai, local_model
 
 
@@ -14,6 +18,14 @@ def test_the_api_test_reports_what_the_endpoint_did(answer, success, message, se
     assert server.requests[0].messages == ["你是一个AI助手。", "你好"]
     assert log.at("warn") == (["API响应为空"] if answer == "" else [])
     assert "sk-secret" not in log.text
+
+
+def test_an_endpoint_that_trickles_fails_the_test_after_two_minutes_a_request(server, clock):
+    server.script(TRICKLE)
+    started = time.time()
+    assert within(20, ai.test_custom_api, server.api_base, "key") == (False, "Request timed out.")
+    assert len(server.requests) == 2  # The client library tries once more.
+    assert 2 * 120 <= time.time() - started < 2 * 120 + 60
 
 
 def test_the_builtin_model_tests_itself(host_module):

@@ -5,12 +5,14 @@ import os
 import re
 import sys
 import threading
+import time
 import weakref
 from pathlib import Path
 
 import pytest
 
-from fakes.model_server import DROP, GARBAGE, ModelServer
+from fakes.host import within
+from fakes.model_server import DROP, GARBAGE, TRICKLE, ModelServer
 from lib import ai, local_model
 
 
@@ -95,6 +97,21 @@ def test_a_batch_has_one_record_for_each_path_whatever_fails(chat, server, file,
     assert log.at("error").count("状态回调出错: leaving") == 21
     assert log.at("error").count("进度回调出错: division by zero") == 21
     assert log.at("info")[-1] == "批量重命名完成: 成功 16 个，失败 5 个"
+
+
+# A worker asks through a client of its own when it is given an endpoint, else through the host's,
+# here one that the module made. Either tries a request twice.
+@pytest.mark.parametrize("options", [{"api_base": "/v1"}, {}], ids=["own client", "host's client"])
+def test_a_trickling_model_costs_a_file_its_new_name_in_two_minutes_a_request(
+    options, chat, server, file, clock
+):
+    server.script(TRICKLE)
+    options = {name: server.url + value for name, value in options.items()}
+    started = time.time()
+    (result,) = within(20, ai.rename_files_batch, [file()], chat, "key", False, **options)
+    assert result == record(file(), "old name.txt", "重命名文件时出错: Request timed out.")
+    assert len(server.requests) == 2
+    assert 2 * 120 <= time.time() - started < 2 * 120 + 60
 
 
 def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypatch):

@@ -1,12 +1,16 @@
 import gc
 import sys
 import threading
+import time
 import weakref
 from concurrent.futures import ThreadPoolExecutor
 
 import httpx
+import openai
 import pytest
 
+from fakes.host import within
+from fakes.model_server import TRICKLE
 from lib import ai
 
 BASE = "http://127.0.0.1:1/v1"
@@ -41,3 +45,13 @@ def test_a_failed_creation_is_tried_again(monkeypatch):
         with pytest.raises(ImportError):
             ai._get_thread_local_client("a", BASE)
     assert ai._get_thread_local_client("a", BASE).api_key == "a"
+
+
+def test_a_trickling_service_costs_a_request_five_minutes(server, clock):
+    server.script(TRICKLE)
+    client = ai._get_thread_local_client("key", server.api_base)
+    started = time.time()
+    with pytest.raises(openai.APITimeoutError):
+        within(20, client.chat.completions.create, model="m", messages=[])
+    assert len(server.requests) == 2
+    assert 2 * 300 <= time.time() - started < 2 * 300 + 60

@@ -7,6 +7,7 @@
 #include "llm/connectivity.h"
 #include "llm/reply.h"
 #include "support/error.h"
+#include "support/request_limit.h"
 #include "support/unicode.h"
 
 namespace ai {
@@ -16,8 +17,13 @@ constexpr double kConnectSeconds = 10;
 constexpr double kReadSeconds = 30;
 constexpr double kWriteSeconds = 10;
 constexpr double kPoolSeconds = 10;
+// A server sends a chat reply only once it is complete, so a healthy one begins within the read
+// limit; the whole request gets four times that, and one that trickles ends after two minutes.
+constexpr Int kRequestSeconds = 120;
 // A silent Ollama server must not hold a caller for ever, but loading a model can take minutes.
+// The whole request, a load and then a short reply, gets as long as the silence.
 constexpr int kOllamaSilenceSeconds = 600;
+constexpr Int kOllamaRequestSeconds = kOllamaSilenceSeconds;
 // Sent in place of an empty key, which ChatOpenAI refuses although local servers need none.
 constexpr const char* kNoKey = "EMPTY";
 
@@ -35,11 +41,14 @@ ClientKind kind_of(const py::object& name) {
 Client create_ollama_client(const ModelSettings& model) {
   log::info("使用Ollama本地模型");
   const py::object printer = globals::kStreamingStdOutCallbackHandler.get()();
-  return Client(globals::kOllama.get()(
+  const py::object client = globals::kOllama.get()(
       "model"_a = model.endpoint.model_name, "temperature"_a = model.temperature,
       "base_url"_a = settings::ollama_url(),
       "client_kwargs"_a = py::dict("timeout"_a = kOllamaSilenceSeconds),
-      "callbacks"_a = globals::kCallbackManager.get()(std::array{printer})));
+      "callbacks"_a = globals::kCallbackManager.get()(std::array{printer}));
+  // The httpx client that its Ollama client made from the arguments above.
+  limit_each_request(client.attr("_client").attr("_client"), kOllamaRequestSeconds);
+  return Client(client);
 }
 
 Client create_builtin_client(double temperature) {
@@ -186,12 +195,14 @@ py::object create_http_client() {
   const py::object transport = httpx.attr("HTTPTransport")(
       "retries"_a = 0, "http2"_a = false,
       "limits"_a = httpx.attr("Limits")("max_keepalive_connections"_a = 0));
-  return httpx.attr("Client")(
+  const py::object client = httpx.attr("Client")(
       "transport"_a = transport,
       "timeout"_a = httpx.attr("Timeout")("connect"_a = kConnectSeconds, "read"_a = kReadSeconds,
                                           "write"_a = kWriteSeconds, "pool"_a = kPoolSeconds),
       "limits"_a =
           httpx.attr("Limits")("max_connections"_a = 1, "max_keepalive_connections"_a = 0));
+  limit_each_request(client, kRequestSeconds);
+  return client;
 }
 
 }  // namespace ai

@@ -46,7 +46,8 @@ struct ModelSettings {
 };
 
 // Throws ValueError for an unknown kind, "custom" without an endpoint and an in-process model that
-// cannot be had; errors of the client libraries pass.
+// cannot be had; errors of the client libraries pass. Each request of a chat client that it makes
+// ends within 2 minutes, and each of an Ollama client within 10, as a time-out if need be.
 Client create_llm(const ModelSettings& settings);
 
 // create_llm after a probe of the endpoint, which decides only a warning.
@@ -57,7 +58,8 @@ Client create_robust_llm(const ModelSettings& settings, Int max_retries);
 // good.
 Client create_chat_client(const ModelSettings& settings);
 
-// An `httpx.Client` for one chat client alone, with time-outs on every phase of a request.
+// An `httpx.Client` for one chat client alone, with time-outs on every phase of a request and a
+// limit on the whole of each.
 py::object create_http_client();
 
 }  // namespace ai

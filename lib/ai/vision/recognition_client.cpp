@@ -2,12 +2,15 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "support/request_limit.h"
 
 namespace ai {
 namespace {
 
 constexpr double kConnectSeconds = 10;
 constexpr double kTransferSeconds = 60;
+// A request may carry a whole file, and the service reads it before it answers.
+constexpr Int kRequestSeconds = 300;
 constexpr int kMaxRetries = 1;
 constexpr int kMaxConnections = 5;
 constexpr int kMaxIdleConnections = 2;
@@ -18,10 +21,11 @@ py::object create_client(const Endpoint& endpoint) {
   const py::object timeout = httpx.attr("Timeout")(kTransferSeconds, "connect"_a = kConnectSeconds);
   const py::object limits = httpx.attr("Limits")(
       "max_connections"_a = kMaxConnections, "max_keepalive_connections"_a = kMaxIdleConnections);
-  return client_class(
-      "base_url"_a = endpoint.api_base, "api_key"_a = endpoint.api_key, "timeout"_a = timeout,
-      "max_retries"_a = kMaxRetries,
-      "http_client"_a = httpx.attr("Client")("timeout"_a = timeout, "limits"_a = limits));
+  const py::object http_client = httpx.attr("Client")("timeout"_a = timeout, "limits"_a = limits);
+  limit_each_request(http_client, kRequestSeconds);
+  return client_class("base_url"_a = endpoint.api_base, "api_key"_a = endpoint.api_key,
+                      "timeout"_a = timeout, "max_retries"_a = kMaxRetries,
+                      "http_client"_a = http_client);
 }
 
 py::dict clients_of_this_thread() {

@@ -7,7 +7,8 @@ namespace ai {
 
 // The calling thread's `openai.OpenAI` for the endpoint's key and address; each request names its
 // own model. It is made at the first request, has a connection pool of its own, and lives in
-// `_thread_local` until the thread ends.
+// `_thread_local` until the thread ends. Each request ends within 5 minutes, as a time-out if
+// need be.
 class RecognitionClient {
  public:
   explicit RecognitionClient(const Endpoint& endpoint);
