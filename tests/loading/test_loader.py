@@ -7,12 +7,12 @@ import pytest
 from lib import ai
 
 
-def refuse_to_open(monkeypatch, mode):
+def refuse_to_open(monkeypatch, mode, error=None):
     real_open = builtins.open
 
     def refusing_open(file, asked="r", **options):
         if asked == mode:
-            raise PermissionError("in use")
+            raise error or PermissionError("in use")
         return real_open(file, asked, **options)
 
     monkeypatch.setattr(builtins, "open", refusing_open)
@@ -66,6 +66,14 @@ def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log)
     assert ai.load_document(str(tmp_path / "a.txt")) == []
     assert load("a.html", max_chars=1) == "无法提取HTML内容: in use"
     assert log.at("error") == ["加载文件 a 时出错: in use", "处理HTML文件时出错: in use"]
+
+
+def test_an_error_without_a_text_is_logged_by_its_type(tmp_path, monkeypatch, log):
+    (tmp_path / "a.txt").touch()
+    refuse_to_open(monkeypatch, "r", MemoryError())
+    assert ai.load_document(str(tmp_path / "a.txt")) == []
+    assert log.at("error") == ["加载文件 a 时出错: MemoryError"]
+    assert log.at("info")[-1].endswith("错误信息: MemoryError")
 
 
 def test_an_interrupt_is_not_swallowed(load, optimizer):
