@@ -1,5 +1,6 @@
 import builtins
 import os
+import sys
 import time
 
 import pytest
@@ -95,6 +96,22 @@ def test_an_interrupt_is_not_swallowed(load, optimizer):
 )
 def test_plain_text_is_taken_as_it_stands(content, max_chars, text, load):
     assert load("a.txt", content, max_chars=max_chars) == text
+
+
+# A host may pass sys.maxsize for "no limit"; reads go in pieces of 2**20 characters.
+@pytest.mark.parametrize(
+    ("length", "max_chars", "read"),
+    [
+        (5, 2**36, 5),
+        (5, sys.maxsize, 5),
+        (5, 2**100, 5),
+        (2**21 + 9, 2**21 + 5, 2**21 + 5),
+        (2**21 + 9, sys.maxsize, 2**21 + 9),
+    ],
+)
+@pytest.mark.parametrize("extension", ["txt", "csv"])
+def test_a_budget_beyond_the_file_reads_it_whole(extension, length, max_chars, read, load):
+    assert load(f"a.{extension}", "文" * length, max_chars=max_chars) == "文" * read
 
 
 @pytest.mark.parametrize(

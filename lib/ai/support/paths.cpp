@@ -101,8 +101,20 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
 }
 
 Text read_text(const Text& path, std::optional<Int> limit) {
+  // read(n) sets aside room for n characters before it reads one: 2**36 is a MemoryError.
+  constexpr Int kLargestRead = Int{1024} * 1024;
   return with(open()(path, "r", "encoding"_a = "utf-8", "errors"_a = "ignore"),
-              [&](const py::object& file) { return file.attr("read")(limit); });
+              [&](const py::object& file) {
+                if (!limit || *limit < 0) return Text(file.attr("read")());
+                std::vector<Text> pieces;
+                for (Int left = *limit; left > 0;) {
+                  const Text piece = file.attr("read")(std::min(left, kLargestRead));
+                  if (piece.empty()) break;
+                  pieces.push_back(piece);
+                  left -= piece.size();
+                }
+                return Text().join(pieces);
+              });
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of `open(path).write(text)`.

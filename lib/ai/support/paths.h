@@ -53,8 +53,9 @@ void remove_folder(const Text& path);
 py::object open_binary(const Text& path);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
-// The file's first `limit` characters, or all of them, read as UTF-8. Bytes that do not decode are
-// dropped, and every kind of line end becomes "\n".
+// The file's first `limit` characters, or all of them, read as UTF-8; a limit beyond the file's
+// length, however large, reads it whole. Bytes that do not decode are dropped, and every kind of
+// line end becomes "\n".
 Text read_text(const Text& path, std::optional<Int> limit = std::nullopt);
 // Creates or replaces the file, in UTF-8.
 void write_text(const Text& path, const Text& text);
