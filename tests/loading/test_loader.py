@@ -5,6 +5,8 @@ import time
 
 import pytest
 
+from fakes.host import within
+from fakes.special_files import make_special_file
 from lib import ai
 
 
@@ -59,6 +61,16 @@ def test_an_unreadable_path_gives_nothing(tmp_path, monkeypatch, log):
     assert ai.load_document(__file__) == []
     reasons = [line.split(": ")[0] for line in log.at("error")]
     assert reasons == ["文件不存在", "文件不存在", "文件读取测试失败", "没有权限读取文件"]
+
+
+@pytest.mark.parametrize(
+    ("kind", "described"), [("pipe", "命名管道"), ("socket", "套接字"), ("device", "字符设备")]
+)
+def test_a_special_file_is_not_opened(kind, described, tmp_path, log):
+    file = tmp_path / f"{kind}.txt"
+    make_special_file(kind, file)
+    assert within(60, ai.load_document, str(file)) == []
+    assert log.at("error") == [f"不是普通文件，无法读取: {file}, 类型: {described}"]
 
 
 def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log):

@@ -84,6 +84,27 @@ bool exists(const Text& path) { return holds("exists", path); }
 
 bool is_folder(const Text& path) { return holds("isdir", path); }
 
+std::optional<SpecialFile> special_file(const Text& path) {
+  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
+      {"S_ISFIFO", SpecialFile::NamedPipe},
+      {"S_ISSOCK", SpecialFile::Socket},
+      {"S_ISCHR", SpecialFile::CharacterDevice},
+      {"S_ISBLK", SpecialFile::BlockDevice},
+  }};
+  // What os.path.exists takes for "cannot be examined".
+  const py::tuple unexaminable =
+      py::make_tuple(py::handle(PyExc_OSError), py::handle(PyExc_ValueError));
+  const auto mode = catching(
+      unexaminable, [&] { return py::object(os("stat")(path).attr("st_mode")); },
+      [](const Error&) {});
+  if (!mode) return std::nullopt;
+  const py::object stat = import_module("stat");
+  for (const auto& [test, kind] : kTests) {
+    if (truthy(stat.attr(test)(*mode))) return kind;
+  }
+  return std::nullopt;
+}
+
 Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
 
 void make_folders(const Text& path) { os("makedirs")(path, "exist_ok"_a = true); }

@@ -39,6 +39,14 @@ Split split_extension(const Text& path);
 bool exists(const Text& path);
 bool is_folder(const Text& path);
 
+// What is neither a regular file nor a folder. Reading one may wait for ever for a writer, never
+// end, or fill a disk.
+enum class SpecialFile { NamedPipe, Socket, CharacterDevice, BlockDevice };
+
+// Which of them lies at `path`, links followed, found without opening it. Nothing for a regular
+// file, a folder, and a path that cannot be examined.
+std::optional<SpecialFile> special_file(const Text& path);
+
 // In bytes. This and the following throw OSError.
 Int size(const Text& path);
 // Creates the folder and its missing parents; one that exists is fine.
