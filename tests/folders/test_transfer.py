@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 from fakes.host import CommonCallingBack, CommonKeepingDots, within
+from fakes.special_files import make_special_file
 from lib import ai
 
 both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
@@ -233,6 +234,34 @@ def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, le
     result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
     assert tree() == {left: "x/f"}
     assert len(result["failed"]) == (left == "x/f")
+
+
+@pytest.fixture
+def across_volumes(monkeypatch):
+    """Every rename is refused as one to another volume, so that a move copies and deletes."""
+
+    def refuse(*args, **kwargs):
+        raise OSError(errno.EXDEV, os.strerror(errno.EXDEV))
+
+    monkeypatch.setattr(os, "rename", refuse)
+
+
+@pytest.mark.parametrize(
+    ("kind", "described"),
+    [("pipe", "a named pipe"), ("socket", "a socket"), ("device", "a character device")],
+)
+@pytest.mark.parametrize("is_copy", [False, True], ids=["move to another volume", "copy"])
+def test_a_special_file_in_a_folder_is_named_and_not_read(kind, described, is_copy, across_volumes):
+    make("x/f")
+    make_special_file(kind, "x/special")
+    special = os.lstat("x/special")
+    result = within(60, ai.move_or_copy_folders, plan(("A", "B", "x")), "out", is_copy)
+    (failed,) = result["failed"]
+    assert f"`{os.path.join('x', 'special')}` is {described}" in failed["error"]
+    assert tree("out") == {"out/A/B/x/f": "x/f"}
+    assert not os.path.lexists("out/A/B/x/special")
+    assert sorted(os.listdir("x")) == ["f", "special"] and Path("x/f").read_text() == "x/f"
+    assert os.lstat("x/special")[:2] == special[:2]  # Mode and inode.
 
 
 def test_a_malformed_plan_changes_nothing_and_a_malformed_entry_fails_alone(log):

@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/format.h"
+#include "support/function.h"
 #include "support/regex.h"
 
 namespace ai::path {
@@ -53,6 +54,40 @@ void refuse_own_inside(const char* verb, const Text& source, const Text& target)
 
 bool crosses_volumes(const Error& error) {
   return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
+}
+
+// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
+const char* described(SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::NamedPipe:
+      return "a named pipe";
+    case SpecialFile::Socket:
+      return "a socket";
+    case SpecialFile::CharacterDevice:
+      return "a character device";
+    case SpecialFile::BlockDevice:
+      return "a block device";
+  }
+  return "a special file";
+}
+
+// shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full.
+py::object copy_of_regular_files() {
+  const Signature signature{"copy_regular_file",
+                            {param::any("src"), param::any("dst"), param::kwargs()}};
+  return make_function(signature, [](const Arguments& args) {
+    const Text source = args["src"];
+    if (const auto kind = special_file(source)) {
+      raise(shutil("SpecialFileError"), fmt("`{}` is {}", source, described(*kind)));
+    }
+    return shutil("copy2")(source, args["dst"], **py::dict(args["kwargs"]));
+  });
+}
+
+void copy_tree(const Text& source, const Text& target) {
+  // Followed, a link could lead round in a circle or into the growing copy.
+  shutil("copytree")(source, target, "symlinks"_a = true,
+                     "copy_function"_a = copy_of_regular_files());
 }
 
 }  // namespace
@@ -207,8 +242,7 @@ Text free_path(const Text& wanted) {
 
 void copy_folder(const Text& source, const Text& target) {
   refuse_own_inside("copy", source, target);
-  // Followed, a link could lead round in a circle or into the growing copy.
-  shutil("copytree")(source, target, "symlinks"_a = true);
+  copy_tree(source, target);
 }
 
 void move_folder(const Text& source, const Text& target) {
@@ -225,7 +259,7 @@ void move_folder(const Text& source, const Text& target) {
       PyExc_OSError, [&] { os("rename")(source, target); },
       [&](const Error& error) {
         if (!crosses_volumes(error)) error.raise();
-        shutil("move")(source, target);
+        shutil("move")(source, target, "copy_function"_a = copy_of_regular_files());
       });
 }
 

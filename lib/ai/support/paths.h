@@ -108,7 +108,8 @@ bool leads_into(const Text& folder, const Text& path);
 Text free_path(const Text& wanted);
 
 // Both require a free `target`, and throw for one inside `source`. Links within the folder stay
-// links. After a failure every file is still whole in at least one of the two places.
+// links. A special file in the folder is not read: the copy throws, naming it, once it has copied
+// the rest. After a failure every file is still whole in at least one of the two places.
 void copy_folder(const Text& source, const Text& target);
 void move_folder(const Text& source, const Text& target);
 
