@@ -90,6 +90,42 @@ void copy_tree(const Text& source, const Text& target) {
                      "copy_function"_a = copy_of_regular_files());
 }
 
+// Asked before anything is copied. Root, and Windows, are told yes too readily, so removing the
+// source is still prepared to fail.
+void refuse_unremovable(const Text& folder) {
+  std::vector<Text> losing_entries{parent(location(folder)), folder};
+  const std::vector<Text> inside = folders_innermost_first(folder);
+  losing_entries.insert(losing_entries.end(), inside.begin(), inside.end());
+  const py::object writable = os("W_OK") | os("X_OK");
+  for (const Text& each : losing_entries) {
+    if (truthy(os("access")(each, writable))) continue;
+    raise(
+        PyExc_PermissionError,
+        fmt("Cannot move '{}' to another volume: lacking write permission to '{}'.", folder, each));
+  }
+}
+
+std::optional<Remains> remove_tree(const Text& folder) {
+  std::optional<Remains> remains;
+  const Signature signature{"note_failure",
+                            {param::any("function"), param::any("path"), param::any("error")}};
+  const py::object note = make_function(signature, [&remains](const Arguments& args) {
+    if (!remains) remains = Remains{Text::of(args["path"]), Text::of(args["error"])};
+  });
+  shutil("rmtree")(folder, "onexc"_a = note);
+  return remains;
+}
+
+std::optional<Remains> move_by_copying(const Text& source, const Text& target) {
+  if (holds("islink", source) || !is_folder(source)) {
+    shutil("move")(source, target, "copy_function"_a = copy_of_regular_files());
+    return std::nullopt;
+  }
+  refuse_unremovable(source);
+  copy_tree(source, target);
+  return remove_tree(source);
+}
+
 }  // namespace
 
 Text absolute(const Text& path) { return os_path().attr("abspath")(path); }
@@ -245,21 +281,25 @@ void copy_folder(const Text& source, const Text& target) {
   copy_tree(source, target);
 }
 
-void move_folder(const Text& source, const Text& target) {
+std::optional<Remains> move_folder(const Text& source, const Text& target) {
   refuse_own_inside("move", source, target);
   if (holds("islink", source) && !holds("isabs", os("readlink")(source))) {
     // From its new place, a relative link would lead somewhere else.
     os("symlink")(resolved(source), target, "target_is_directory"_a = true);
     remove(source);
-    return;
+    return std::nullopt;
   }
   // shutil.move answers every refused rename by copying and deleting. That would tear a folder
   // apart when, as on Windows, the reason is a file in use.
-  catching(
-      PyExc_OSError, [&] { os("rename")(source, target); },
+  return catching(
+      PyExc_OSError,
+      [&] {
+        os("rename")(source, target);
+        return std::optional<Remains>();
+      },
       [&](const Error& error) {
         if (!crosses_volumes(error)) error.raise();
-        shutil("move")(source, target, "copy_function"_a = copy_of_regular_files());
+        return move_by_copying(source, target);
       });
 }
 

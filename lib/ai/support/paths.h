@@ -107,10 +107,21 @@ bool leads_into(const Text& folder, const Text& path);
 // a dangling link.
 Text free_path(const Text& wanted);
 
+// What a move to another volume left of its source after a complete copy: the first entry that
+// could not be removed, and why.
+struct Remains {
+  Text path;
+  Text reason;
+};
+
 // Both require a free `target`, and throw for one inside `source`. Links within the folder stay
 // links. A special file in the folder is not read: the copy throws, naming it, once it has copied
 // the rest. After a failure every file is still whole in at least one of the two places.
 void copy_folder(const Text& source, const Text& target);
-void move_folder(const Text& source, const Text& target);
+// A move to another volume copies and then removes the source. It throws PermissionError, before
+// anything is copied, where the source's parent or one of its folders would refuse to let go of
+// an entry. Where removing fails anyway (a file in use on Windows), the copy is complete and what
+// was left is returned.
+std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path
