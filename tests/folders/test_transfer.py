@@ -1,12 +1,14 @@
 import errno
 import os
 import shutil
+import subprocess
 import types
 from pathlib import Path
 
 import pytest
 
 from fakes.host import CommonCallingBack, CommonKeepingDots, within
+from fakes.special_files import make_special_file
 from lib import ai
 
 both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
@@ -233,6 +235,111 @@ def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, le
     result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
     assert tree() == {left: "x/f"}
     assert len(result["failed"]) == (left == "x/f")
+
+
+@pytest.fixture
+def across_volumes(monkeypatch):
+    """Every rename is refused as one to another volume, so that a move copies and deletes."""
+
+    def refuse(*args, **kwargs):
+        raise OSError(errno.EXDEV, os.strerror(errno.EXDEV))
+
+    monkeypatch.setattr(os, "rename", refuse)
+
+
+@pytest.fixture
+def immutable():
+    """`immutable(path)` makes a file or folder that not even root may change or remove."""
+    made = []
+
+    def make(path):
+        if not shutil.which("chattr") or subprocess.run(["chattr", "+i", path]).returncode:
+            pytest.skip("chattr +i is not available here")
+        made.append(path)
+
+    yield make
+    for path in made:
+        subprocess.run(["chattr", "-i", path], check=True)
+
+
+@pytest.mark.parametrize(
+    ("kind", "described"),
+    [("pipe", "a named pipe"), ("socket", "a socket"), ("device", "a character device")],
+)
+@pytest.mark.parametrize("is_copy", [False, True], ids=["move to another volume", "copy"])
+def test_a_special_file_in_a_folder_is_named_and_not_read(kind, described, is_copy, across_volumes):
+    make("x/f")
+    make_special_file(kind, "x/special")
+    special = os.lstat("x/special")
+    result = within(60, ai.move_or_copy_folders, plan(("A", "B", "x")), "out", is_copy)
+    (failed,) = result["failed"]
+    assert f"`{os.path.join('x', 'special')}` is {described}" in failed["error"]
+    assert tree("out") == {"out/A/B/x/f": "x/f"}
+    assert not os.path.lexists("out/A/B/x/special")
+    assert sorted(os.listdir("x")) == ["f", "special"] and Path("x/f").read_text() == "x/f"
+    assert os.lstat("x/special")[:2] == special[:2]  # Mode and inode.
+
+
+@pytest.mark.parametrize("blocker", ["locked", "locked/x/y"], ids=["parent", "inside"])
+def test_a_move_whose_source_cannot_be_removed_touches_nothing(
+    blocker, across_volumes, immutable, monkeypatch, log
+):
+    make("locked/x/f", "locked/x/y/g")
+    if blocker == "locked":
+        immutable("locked")
+        blocker = os.path.realpath("locked")
+    else:  # Root is allowed everything that permission bits forbid.
+        real_access = os.access
+        refused = os.path.realpath(blocker)
+        monkeypatch.setattr(
+            os,
+            "access",
+            lambda path, *args, **kwargs: (
+                os.path.realpath(path) != refused and real_access(path, *args, **kwargs)
+            ),
+        )
+    result = ai.move_or_copy_folders(plan(("A", "B", "locked/x")), "out")
+    reason = f"Cannot move 'locked/x' to another volume: lacking write permission to '{blocker}'."
+    assert result == {
+        "success": [],
+        "failed": [{"source": "locked/x", "target": "out/A/B/x", "error": reason}],
+    }
+    assert tree() == {"locked/x/f": "locked/x/f", "locked/x/y/g": "locked/x/y/g"}
+    assert os.listdir("out/A/B") == []
+    assert log.at("error") == [f"移动文件夹失败 locked/x: {reason}"]
+
+
+@pytest.mark.parametrize(
+    ("way", "left"),
+    [("immutable file", {"x/y/g": "x/y/g"}), ("folder in use", {})],
+    ids=["immutable file", "folder in use"],
+)
+def test_a_removal_that_fails_after_a_complete_copy_says_what_was_left(
+    way, left, across_volumes, immutable, monkeypatch, log
+):
+    make("x/f", "x/y/g")
+    if way == "immutable file":
+        immutable("x/y/g")
+        remains = "x/y/g: [Errno 1] Operation not permitted: 'g'"
+    else:
+        real_rmdir = os.rmdir
+
+        def rmdir(path, *args, **kwargs):
+            if path == "x":
+                raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), path)
+            real_rmdir(path, *args, **kwargs)
+
+        monkeypatch.setattr(os, "rmdir", rmdir)
+        remains = "x: [Errno 13] Permission denied: 'x'"
+    result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
+    reason = f"文件夹已复制到 out/A/B/x，但源文件夹未能完全删除，留下 {remains}"
+    assert result == {
+        "success": [],
+        "failed": [{"source": "x", "target": "out/A/B/x", "error": reason}],
+    }
+    assert tree("out") == {"out/A/B/x/f": "x/f", "out/A/B/x/y/g": "x/y/g"}
+    assert tree("x") == left
+    assert log.at("error") == [f"移动文件夹失败 x: {reason}"]
 
 
 def test_a_malformed_plan_changes_nothing_and_a_malformed_entry_fails_alone(log):

@@ -1,18 +1,21 @@
 import builtins
 import os
+import sys
 import time
 
 import pytest
 
+from fakes.host import within
+from fakes.special_files import make_special_file
 from lib import ai
 
 
-def refuse_to_open(monkeypatch, mode):
+def refuse_to_open(monkeypatch, mode, error=None):
     real_open = builtins.open
 
     def refusing_open(file, asked="r", **options):
         if asked == mode:
-            raise PermissionError("in use")
+            raise error or PermissionError("in use")
         return real_open(file, asked, **options)
 
     monkeypatch.setattr(builtins, "open", refusing_open)
@@ -60,12 +63,30 @@ def test_an_unreadable_path_gives_nothing(tmp_path, monkeypatch, log):
     assert reasons == ["文件不存在", "文件不存在", "文件读取测试失败", "没有权限读取文件"]
 
 
+@pytest.mark.parametrize(
+    ("kind", "described"), [("pipe", "命名管道"), ("socket", "套接字"), ("device", "字符设备")]
+)
+def test_a_special_file_is_not_opened(kind, described, tmp_path, log):
+    file = tmp_path / f"{kind}.txt"
+    make_special_file(kind, file)
+    assert within(60, ai.load_document, str(file)) == []
+    assert log.at("error") == [f"不是普通文件，无法读取: {file}, 类型: {described}"]
+
+
 def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log):
     (tmp_path / "a.txt").touch()
     refuse_to_open(monkeypatch, "r")
     assert ai.load_document(str(tmp_path / "a.txt")) == []
     assert load("a.html", max_chars=1) == "无法提取HTML内容: in use"
     assert log.at("error") == ["加载文件 a 时出错: in use", "处理HTML文件时出错: in use"]
+
+
+def test_an_error_without_a_text_is_logged_by_its_type(tmp_path, monkeypatch, log):
+    (tmp_path / "a.txt").touch()
+    refuse_to_open(monkeypatch, "r", MemoryError())
+    assert ai.load_document(str(tmp_path / "a.txt")) == []
+    assert log.at("error") == ["加载文件 a 时出错: MemoryError"]
+    assert log.at("info")[-1].endswith("错误信息: MemoryError")
 
 
 def test_an_interrupt_is_not_swallowed(load, optimizer):
@@ -87,6 +108,22 @@ def test_an_interrupt_is_not_swallowed(load, optimizer):
 )
 def test_plain_text_is_taken_as_it_stands(content, max_chars, text, load):
     assert load("a.txt", content, max_chars=max_chars) == text
+
+
+# A host may pass sys.maxsize for "no limit"; reads go in pieces of 2**20 characters.
+@pytest.mark.parametrize(
+    ("length", "max_chars", "read"),
+    [
+        (5, 2**36, 5),
+        (5, sys.maxsize, 5),
+        (5, 2**100, 5),
+        (2**21 + 9, 2**21 + 5, 2**21 + 5),
+        (2**21 + 9, sys.maxsize, 2**21 + 9),
+    ],
+)
+@pytest.mark.parametrize("extension", ["txt", "csv"])
+def test_a_budget_beyond_the_file_reads_it_whole(extension, length, max_chars, read, load):
+    assert load(f"a.{extension}", "文" * length, max_chars=max_chars) == "文" * read
 
 
 @pytest.mark.parametrize(

@@ -1,5 +1,5 @@
+import builtins
 import json
-import os
 import threading
 from unittest import mock
 
@@ -114,15 +114,25 @@ def test_a_failed_load_ends_the_file_unless_its_name_may_be_used(process, report
     assert "classification" in process(report, reference_items=BY_NAME_TOO)
 
 
-def test_a_load_that_hangs_ends_the_file_whatever_the_references(process, tmp_path, clock):
+def test_a_load_that_hangs_ends_the_file_whatever_the_references(
+    process, tmp_path, clock, monkeypatch
+):
     clock.shorten_waits({5: 0.01})
-    pipe = tmp_path / "pipe.txt"
-    os.mkfifo(pipe)
-    result = process(entry(pipe), reference_items=BY_NAME_TOO)
-    writer = os.open(pipe, os.O_RDWR)  # Lets the abandoned load go on, to find the pipe gone.
-    pipe.unlink()
-    os.close(writer)
-    assert verdict(result) == f"文件加载超时：文件加载超时：{pipe}"
+    stuck = tmp_path / "stuck.txt"
+    released = threading.Event()
+    real_open = builtins.open
+
+    def hanging_open(file, *args, **options):
+        if file == str(stuck):
+            released.wait()
+        return real_open(file, *args, **options)
+
+    monkeypatch.setattr(builtins, "open", hanging_open)
+    try:
+        result = process(entry(stuck, "never read in time"), reference_items=BY_NAME_TOO)
+    finally:
+        released.set()  # Lets the abandoned load go on.
+    assert verdict(result) == f"文件加载超时：文件加载超时：{stuck}"
 
 
 @pytest.mark.parametrize(

@@ -13,6 +13,7 @@ import pytest
 
 from fakes.host import within
 from fakes.model_server import DROP, GARBAGE, TRICKLE, ModelServer
+from fakes.special_files import make_special_file
 from lib import ai, local_model
 
 
@@ -196,6 +197,16 @@ def test_every_element_gets_a_record_from_at_least_one_worker(max_workers, file)
     assert [r["new_filename"] for r in results] == ["b.txt", "", "工作文件-Minutes-of-the.txt"]
     assert results[1]["error"].startswith("线程执行出错: Argument 'file_path' has incorrect type")
     assert reported == [33, 66, 100]
+
+
+@pytest.mark.usefixtures("mid_january")
+@pytest.mark.parametrize("kind", ["pipe", "socket"])
+def test_a_special_file_is_named_as_one_that_cannot_be_read(kind, tmp_path):
+    special = str(tmp_path / "special.txt")
+    make_special_file(kind, special)
+    paths = [special, str(tmp_path / "gone.txt")]
+    results = within(60, ai.rename_files_batch, paths, ai.create_llm("builtin"), "", True)
+    assert results == [record(path, "文件_01151000.txt") for path in paths]
 
 
 def test_an_empty_batch_does_nothing(log):

@@ -121,14 +121,19 @@ class Transfer {
     });
   }
 
-  // Changes `target` when its name is taken, also on the way to a failure.
+  // Changes `target` when its name is taken, also on the way to a failure. A move that copied
+  // the folder but could not remove all of its source fails, saying so.
   void place(const Text& folder, Text& target) {
     if (!options_.is_copy && path::same_place(folder, target)) return;
     target = path::free_path(target);
     if (options_.is_copy) return path::copy_folder(folder, target);
     const Text origin = path::location(folder);
-    path::move_folder(folder, target);
+    const std::optional<path::Remains> remains = path::move_folder(folder, target);
     if (path::leads_into(options_.output_folder, path::parent(origin))) redirect(origin, target);
+    if (remains) {
+      raise(PyExc_OSError, fmt("文件夹已复制到 {}，但源文件夹未能完全删除，留下 {}: {}", target,
+                               remains->path, remains->reason));
+    }
   }
 
   // A folder that lay in the output folder takes along whatever was put there before.

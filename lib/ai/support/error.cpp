@@ -19,6 +19,11 @@ Error Error::current() {
   return py::reinterpret_steal<Error>(PyErr_GetRaisedException());
 }
 
+Text Error::description() const {
+  Text shown = text();
+  return shown.empty() ? Text(py::type::handle_of(*this).attr("__name__")) : shown;
+}
+
 Text Error::stack_trace() const {
   return Text().join(texts(import_module("traceback").attr("format_exception")(*this)));
 }

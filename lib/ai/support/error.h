@@ -13,6 +13,9 @@ class Error : public py::object {
 
   // `str(error)`.
   Text text() const { return Text::of(*this); }
+  // How a log line shows it: its text or, where that is empty as a MemoryError's is, the name of
+  // its type.
+  Text description() const;
   // Its traceback, as the interpreter would print it.
   Text stack_trace() const;
   // Whether `except type:` would catch it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/error.h"
 #include "support/text.h"
 
 namespace ai {
@@ -32,11 +33,22 @@ class FormatPattern {
   std::string_view pattern_;
 };
 
+namespace detail {
+
+template <class Value>
+const Value& shown(const Value& value) {
+  // NOLINTNEXTLINE(bugprone-return-const-ref-from-parameter): an argument of fmt's one call.
+  return value;
+}
+inline Text shown(const Error& error) { return error.description(); }
+
+}  // namespace detail
+
 // `pattern.format(*values)`, by Python's rules: an empty optional is written None, a bool True or
-// False, a whole double 45.0, an Error as its text; "{:.2f}" and "{:.1%}" work.
+// False, a whole double 45.0; "{:.2f}" and "{:.1%}" work. An Error is written as its description.
 template <PythonValue... Values>
 Text fmt(FormatPattern<sizeof...(Values)> pattern, const Values&... values) {
-  return pattern.text().attr("format")(values...);
+  return pattern.text().attr("format")(detail::shown(values)...);
 }
 
 }  // namespace ai

@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/format.h"
+#include "support/function.h"
 #include "support/regex.h"
 
 namespace ai::path {
@@ -55,6 +56,76 @@ bool crosses_volumes(const Error& error) {
   return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
 }
 
+// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
+const char* described(SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::NamedPipe:
+      return "a named pipe";
+    case SpecialFile::Socket:
+      return "a socket";
+    case SpecialFile::CharacterDevice:
+      return "a character device";
+    case SpecialFile::BlockDevice:
+      return "a block device";
+  }
+  return "a special file";
+}
+
+// shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full.
+py::object copy_of_regular_files() {
+  const Signature signature{"copy_regular_file",
+                            {param::any("src"), param::any("dst"), param::kwargs()}};
+  return make_function(signature, [](const Arguments& args) {
+    const Text source = args["src"];
+    if (const auto kind = special_file(source)) {
+      raise(shutil("SpecialFileError"), fmt("`{}` is {}", source, described(*kind)));
+    }
+    return shutil("copy2")(source, args["dst"], **py::dict(args["kwargs"]));
+  });
+}
+
+void copy_tree(const Text& source, const Text& target) {
+  // Followed, a link could lead round in a circle or into the growing copy.
+  shutil("copytree")(source, target, "symlinks"_a = true,
+                     "copy_function"_a = copy_of_regular_files());
+}
+
+// Asked before anything is copied. Root, and Windows, are told yes too readily, so removing the
+// source is still prepared to fail.
+void refuse_unremovable(const Text& folder) {
+  std::vector<Text> losing_entries{parent(location(folder)), folder};
+  const std::vector<Text> inside = folders_innermost_first(folder);
+  losing_entries.insert(losing_entries.end(), inside.begin(), inside.end());
+  const py::object writable = os("W_OK") | os("X_OK");
+  for (const Text& each : losing_entries) {
+    if (truthy(os("access")(each, writable))) continue;
+    raise(
+        PyExc_PermissionError,
+        fmt("Cannot move '{}' to another volume: lacking write permission to '{}'.", folder, each));
+  }
+}
+
+std::optional<Remains> remove_tree(const Text& folder) {
+  std::optional<Remains> remains;
+  const Signature signature{"note_failure",
+                            {param::any("function"), param::any("path"), param::any("error")}};
+  const py::object note = make_function(signature, [&remains](const Arguments& args) {
+    if (!remains) remains = Remains{Text::of(args["path"]), Text::of(args["error"])};
+  });
+  shutil("rmtree")(folder, "onexc"_a = note);
+  return remains;
+}
+
+std::optional<Remains> move_by_copying(const Text& source, const Text& target) {
+  if (holds("islink", source) || !is_folder(source)) {
+    shutil("move")(source, target, "copy_function"_a = copy_of_regular_files());
+    return std::nullopt;
+  }
+  refuse_unremovable(source);
+  copy_tree(source, target);
+  return remove_tree(source);
+}
+
 }  // namespace
 
 Text absolute(const Text& path) { return os_path().attr("abspath")(path); }
@@ -84,6 +155,27 @@ bool exists(const Text& path) { return holds("exists", path); }
 
 bool is_folder(const Text& path) { return holds("isdir", path); }
 
+std::optional<SpecialFile> special_file(const Text& path) {
+  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
+      {"S_ISFIFO", SpecialFile::NamedPipe},
+      {"S_ISSOCK", SpecialFile::Socket},
+      {"S_ISCHR", SpecialFile::CharacterDevice},
+      {"S_ISBLK", SpecialFile::BlockDevice},
+  }};
+  // What os.path.exists takes for "cannot be examined".
+  const py::tuple unexaminable =
+      py::make_tuple(py::handle(PyExc_OSError), py::handle(PyExc_ValueError));
+  const auto mode = catching(
+      unexaminable, [&] { return py::object(os("stat")(path).attr("st_mode")); },
+      [](const Error&) {});
+  if (!mode) return std::nullopt;
+  const py::object stat = import_module("stat");
+  for (const auto& [test, kind] : kTests) {
+    if (truthy(stat.attr(test)(*mode))) return kind;
+  }
+  return std::nullopt;
+}
+
 Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
 
 void make_folders(const Text& path) { os("makedirs")(path, "exist_ok"_a = true); }
@@ -101,8 +193,20 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
 }
 
 Text read_text(const Text& path, std::optional<Int> limit) {
+  // read(n) sets aside room for n characters before it reads one: 2**36 is a MemoryError.
+  constexpr Int kLargestRead = Int{1024} * 1024;
   return with(open()(path, "r", "encoding"_a = "utf-8", "errors"_a = "ignore"),
-              [&](const py::object& file) { return file.attr("read")(limit); });
+              [&](const py::object& file) {
+                if (!limit || *limit < 0) return Text(file.attr("read")());
+                std::vector<Text> pieces;
+                for (Int left = *limit; left > 0;) {
+                  const Text piece = file.attr("read")(std::min(left, kLargestRead));
+                  if (piece.empty()) break;
+                  pieces.push_back(piece);
+                  left -= piece.size();
+                }
+                return Text().join(pieces);
+              });
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of `open(path).write(text)`.
@@ -174,25 +278,28 @@ Text free_path(const Text& wanted) {
 
 void copy_folder(const Text& source, const Text& target) {
   refuse_own_inside("copy", source, target);
-  // Followed, a link could lead round in a circle or into the growing copy.
-  shutil("copytree")(source, target, "symlinks"_a = true);
+  copy_tree(source, target);
 }
 
-void move_folder(const Text& source, const Text& target) {
+std::optional<Remains> move_folder(const Text& source, const Text& target) {
   refuse_own_inside("move", source, target);
   if (holds("islink", source) && !holds("isabs", os("readlink")(source))) {
     // From its new place, a relative link would lead somewhere else.
     os("symlink")(resolved(source), target, "target_is_directory"_a = true);
     remove(source);
-    return;
+    return std::nullopt;
   }
   // shutil.move answers every refused rename by copying and deleting. That would tear a folder
   // apart when, as on Windows, the reason is a file in use.
-  catching(
-      PyExc_OSError, [&] { os("rename")(source, target); },
+  return catching(
+      PyExc_OSError,
+      [&] {
+        os("rename")(source, target);
+        return std::optional<Remains>();
+      },
       [&](const Error& error) {
         if (!crosses_volumes(error)) error.raise();
-        shutil("move")(source, target);
+        return move_by_copying(source, target);
       });
 }
 

@@ -39,6 +39,14 @@ Split split_extension(const Text& path);
 bool exists(const Text& path);
 bool is_folder(const Text& path);
 
+// What is neither a regular file nor a folder. Reading one may wait for ever for a writer, never
+// end, or fill a disk.
+enum class SpecialFile { NamedPipe, Socket, CharacterDevice, BlockDevice };
+
+// Which of them lies at `path`, links followed, found without opening it. Nothing for a regular
+// file, a folder, and a path that cannot be examined.
+std::optional<SpecialFile> special_file(const Text& path);
+
 // In bytes. This and the following throw OSError.
 Int size(const Text& path);
 // Creates the folder and its missing parents; one that exists is fine.
@@ -53,8 +61,9 @@ void remove_folder(const Text& path);
 py::object open_binary(const Text& path);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
-// The file's first `limit` characters, or all of them, read as UTF-8. Bytes that do not decode are
-// dropped, and every kind of line end becomes "\n".
+// The file's first `limit` characters, or all of them, read as UTF-8; a limit beyond the file's
+// length, however large, reads it whole. Bytes that do not decode are dropped, and every kind of
+// line end becomes "\n".
 Text read_text(const Text& path, std::optional<Int> limit = std::nullopt);
 // Creates or replaces the file, in UTF-8.
 void write_text(const Text& path, const Text& text);
@@ -98,9 +107,21 @@ bool leads_into(const Text& folder, const Text& path);
 // a dangling link.
 Text free_path(const Text& wanted);
 
+// What a move to another volume left of its source after a complete copy: the first entry that
+// could not be removed, and why.
+struct Remains {
+  Text path;
+  Text reason;
+};
+
 // Both require a free `target`, and throw for one inside `source`. Links within the folder stay
-// links. After a failure every file is still whole in at least one of the two places.
+// links. A special file in the folder is not read: the copy throws, naming it, once it has copied
+// the rest. After a failure every file is still whole in at least one of the two places.
 void copy_folder(const Text& source, const Text& target);
-void move_folder(const Text& source, const Text& target);
+// A move to another volume copies and then removes the source. It throws PermissionError, before
+// anything is copied, where the source's parent or one of its folders would refuse to let go of
+// an entry. Where removing fails anyway (a file in use on Windows), the copy is complete and what
+// was left is returned.
+std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path

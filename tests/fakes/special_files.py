@@ -1,0 +1,32 @@
+"""Entries that are neither regular files nor folders."""
+
+import os
+import socket
+import stat
+
+import pytest
+
+# Those of /dev/null. Reading a device whose numbers are those of /dev/zero, a build with the fault
+# would fill the disk instead of failing the test.
+DEVICE_NUMBERS = os.makedev(1, 3)
+
+
+def make_special_file(kind, path):
+    """Creates a "pipe", a "socket" or a "device" (a character device) at `path`."""
+    if kind == "pipe":
+        os.mkfifo(path)
+    elif kind == "socket":
+        # Bound by a relative name: a socket's path may not be longer than about 100 bytes.
+        folder, name = os.path.split(os.path.abspath(path))
+        here = os.getcwd()
+        os.chdir(folder)
+        try:
+            with socket.socket(socket.AF_UNIX) as listener:
+                listener.bind(name)
+        finally:
+            os.chdir(here)
+    else:
+        try:
+            os.mknod(path, stat.S_IFCHR | 0o600, DEVICE_NUMBERS)
+        except PermissionError:
+            pytest.skip("creating a device is not permitted here")
