@@ -1,12 +1,14 @@
 """Images described by an online vision model and by LLaVA."""
 
 import base64
+import time
 from pathlib import Path
 
 import pytest
 from PIL import Image
 
-from fakes.model_server import DROP, GARBAGE, STALL
+from fakes.host import within
+from fakes.model_server import DROP, GARBAGE, STALL, TRICKLE
 from lib import ai
 
 
@@ -66,6 +68,16 @@ def test_a_failing_llava_gives_no_text(answer, image, server, log, monkeypatch):
     server.script(answer)
     assert ai.recognize_image_with_llava(image) == ""
     assert log.at("error")[0].startswith("使用LLaVA模型识别图片失败: ")
+
+
+def test_a_trickling_llava_costs_a_description_no_more_than_its_time_limit(
+    image, server, clock, log
+):
+    server.script(TRICKLE)
+    started = time.time()
+    assert within(20, ai.recognize_image_with_llava, image) == ""
+    assert 120 <= time.time() - started < 120 + 60
+    assert log.at("error") == ["使用LLaVA模型识别图片失败: 请求超过120秒的总时限"]
 
 
 def test_an_empty_answer_is_no_failure(image, server, log):

@@ -1,9 +1,9 @@
 #include "vision/llava.h"
 
-#include "core/globals.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "support/error.h"
+#include "support/request_limit.h"
 #include "vision/base64.h"
 
 namespace ai {
@@ -17,9 +17,14 @@ Text describe(const Text& image_path) {
   const py::dict request("model"_a = "llava", "prompt"_a = kQuestion,
                          "images"_a = std::array{encode_image_to_base64(image_path)},
                          "stream"_a = false);
-  const py::object reply = globals::kRequests.get().attr("post")(
-      settings::ollama_url() + "/api/generate", "json"_a = request,
-      "timeout"_a = settings::llava_timeout());
+  const double seconds = settings::llava_timeout();
+  const py::object client = import_module("httpx").attr("Client")("timeout"_a = seconds);
+  // Its time-out holds for each read alone, and a server that trickled would hold the call for
+  // ever.
+  limit_each_request(client, static_cast<Int>(std::ceil(seconds)));
+  const py::object reply = with(client, [&](const py::object& http) -> py::object {
+    return http.attr("post")(settings::ollama_url() + "/api/generate", "json"_a = request);
+  });
   reply.attr("raise_for_status")();
   return get(reply.attr("json")(), "response", Text());
 }
