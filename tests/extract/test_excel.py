@@ -1,7 +1,10 @@
 import datetime
+import sys
 import zipfile
+from concurrent.futures import ThreadPoolExecutor
 from unittest import mock
 
+import pandas
 import pytest
 import xlrd
 
@@ -40,6 +43,34 @@ def test_fifty_rows_of_five_sheets_are_read(kind, method, read, log):
     ]
     assert read(kind, method, rows, max_chars=6) == "工作表: S"
     assert not log.lines
+
+
+@pytest.fixture
+def threads_take_turns_often():
+    """Threads hand over every few microseconds, so that loads in several threads overlap."""
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-5)
+    yield
+    sys.setswitchinterval(interval)
+
+
+@pytest.mark.parametrize("kind", FORMATS)
+def test_a_workbook_reads_the_same_beside_other_threads(kind, tmp_path, threads_take_turns_often):
+    # Cells wider than pandas' default column width, at which a load beside another cut them.
+    rows = [["name", "note"], *([f"row {n}", f"{n} " + "x" * 60] for n in range(5))]
+    write, extract = FORMATS[kind]
+    path = write(tmp_path / f"a.{kind}", rows)
+    alone = extract(path)
+    assert alone[1] == "pandas" and "x" * 60 in alone[0]
+
+    texts, widths = [], []
+    with ThreadPoolExecutor(8) as pool:
+        for _ in range(20):
+            # pandas' display options are the host's, to be neither changed nor relied on.
+            pandas.reset_option("display.max_colwidth")
+            texts += pool.map(lambda _: extract(path), range(8))
+            widths.append(pandas.get_option("display.max_colwidth"))
+    assert sum(text != alone for text in texts) == 0 and widths == [50] * 20
 
 
 @pytest.mark.parametrize("kind", FORMATS)

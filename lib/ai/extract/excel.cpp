@@ -6,6 +6,7 @@
 #include "extract/sector_chain.h"
 #include "extract/table_row.h"
 #include "support/paths.h"
+#include "support/threads.h"
 
 namespace ai {
 namespace {
@@ -82,6 +83,8 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
   // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
   const py::object cells =
       table.attr("astype")(py::type::of(Text())).attr("where")(table.attr("notna")(), "");
+  // While it renders, pandas lets columns be as wide as their longest cells, in all threads.
+  const LockGuard guard(globals::kPandasLock.get());
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
