@@ -8,7 +8,8 @@ import pandas
 import pytest
 import xlrd
 
-from fakes.documents import write_xls, write_xlsx, write_zip
+from fakes.documents import write_biff2_xls, write_xls, write_xlsx, write_zip
+from fakes.host import run_host
 from fakes.office import BROKEN, workbook
 from lib import ai
 
@@ -105,6 +106,41 @@ def test_xlrd_writes_dates_as_dates(read):
     assert read("xls", "xlrd", rows) == (
         "工作表: S1\na |  | 3.0\n2023-3-15 | 0-0-0 | -1.0\n1 |  | \n"
     )
+
+
+@pytest.mark.parametrize("warnings", ["default", "error"])
+def test_no_workbook_warns_when_read(warnings, tmp_path, monkeypatch):
+    monkeypatch.setenv("PYTHONWARNINGS", warnings)
+    day = datetime.date(2023, 3, 15)
+    paths = [
+        write_xls(tmp_path / "a.xls", [["名称", "n", "day"], ["a", 1.5, (day, "D-M-YY")], [True]]),
+        write_xlsx(tmp_path / "a.xlsx", [["名称", "n", "day"], ["a", 1.5, day], [True]]),
+        write_biff2_xls(tmp_path / "old.xls", [["name", "n"], ["apples", 400]]),
+    ]
+    program = """
+        import sys
+        from lib import ai
+        for path in sys.argv[1:]:
+            extract = ai.extract_xlsx_content if path.endswith("x") else ai.extract_xls_content
+            print(extract(path)[1])
+    """
+    host = run_host(program, *paths)
+    assert (host.stdout, host.stderr) == ("pandas\npandas\nxlrd\n", "")
+
+
+def test_xlrd_reads_what_calamine_cannot(tmp_path, log):
+    path = write_biff2_xls(tmp_path / "a.xls", [["name", "n"], ["apples", 400]])
+    assert ai.extract_xls_content(path) == ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")
+    (line,) = log.at("debug")
+    assert line.startswith("pandas处理XLS失败: ")
+
+
+def test_without_calamine_pandas_leaves_xls_to_xlrd(tmp_path, monkeypatch, log):
+    monkeypatch.setattr(ai, "HAS_CALAMINE", False)
+    path = write_xls(tmp_path / "a.xls", [["a", "b"], [1, 2]])
+    with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
+        assert ai.extract_xls_content(path) == ("工作表: S1\na | b\n1.0 | 2.0\n", "xlrd")
+    assert excel_file.call_count == 0 and not log.lines
 
 
 @pytest.mark.parametrize(("kind", "sheets_read"), [("xlsx", 1), ("xls", 3)])

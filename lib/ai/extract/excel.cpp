@@ -17,6 +17,11 @@ constexpr Int kMaxRows = 50;
 // How the readers that serve both generations differ between them.
 struct Generation {
   bool stops_at_max_chars;
+  // The reader that pandas is to use. Left to choose, pandas warns: of the end of its XLS reader,
+  // or, where python-calamine is installed, that its XLSX reader will change.
+  const char* pandas_engine;
+  // The flag of that reader's package, where the package is optional.
+  const globals::Global* pandas_engine_flag;
   FailureLine pandas_failure;
   FormatPattern<2> pandas_sheet_failure;
   FailureLine excel_failure;
@@ -24,12 +29,16 @@ struct Generation {
 };
 
 constexpr Generation kXlsx{.stops_at_max_chars = true,
+                           .pandas_engine = "openpyxl",
+                           .pandas_engine_flag = nullptr,
                            .pandas_failure = "pandas处理XLSX失败: {}",
                            .pandas_sheet_failure = "pandas处理工作表 {} 失败: {}",
                            .excel_failure = "win32com处理XLSX失败: {}",
                            .excel_sheet_failure = "win32com处理工作表失败: {}"};
 
 constexpr Generation kXls{.stops_at_max_chars = false,
+                          .pandas_engine = "calamine",
+                          .pandas_engine_flag = &globals::kHasCalamine,
                           .pandas_failure = "pandas处理XLS失败: {}",
                           .pandas_sheet_failure = "pandas处理XLS工作表 {} 失败: {}",
                           .excel_failure = "win32com处理XLS失败: {}",
@@ -88,11 +97,18 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
+// Whether pandas and the reader that it is to use are both installed.
+bool has_pandas(const Generation& generation) {
+  const globals::Global* flag = generation.pandas_engine_flag;
+  return globals::kHasPandas.is_set() && (flag == nullptr || flag->is_set());
+}
+
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
-  if (!globals::kHasPandas.is_set()) return std::nullopt;
+  if (!has_pandas(generation)) return std::nullopt;
   return try_method(generation.pandas_failure, [&] {
     require_finite_sector_chain(path);
-    const py::object workbook = globals::kPandas.get().attr("ExcelFile")(path);
+    const py::object workbook =
+        globals::kPandas.get().attr("ExcelFile")(path, "engine"_a = generation.pandas_engine);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
