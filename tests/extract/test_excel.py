@@ -1,7 +1,9 @@
 import datetime
+import struct
 import sys
 import zipfile
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 from unittest import mock
 
 import pandas
@@ -133,6 +135,16 @@ def test_xlrd_reads_what_calamine_cannot(tmp_path, log):
     assert ai.extract_xls_content(path) == ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")
     (line,) = log.at("debug")
     assert line.startswith("pandas处理XLS失败: ")
+
+
+def test_a_workbook_that_calamine_panics_on_is_a_failure_like_others(tmp_path, log):
+    path = Path(write_xls(tmp_path / "a.xls", "text"))
+    data = path.read_bytes()
+    # The record that names sheet S1 says where it starts: far past the end of the workbook.
+    at = data.index(struct.pack("<HH", 0x0085, 10), 512) + 4
+    path.write_bytes(data[:at] + struct.pack("<I", 60000) + data[at + 4 :])
+    assert ai.extract_xls_content(str(path))[1] == "处理建议"
+    assert log.at("debug")[0].startswith("pandas处理XLS失败: range start index 60000")
 
 
 def test_without_calamine_pandas_leaves_xls_to_xlrd(tmp_path, monkeypatch, log):

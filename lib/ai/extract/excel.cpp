@@ -97,6 +97,22 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
+// python-calamine reports a panic of its parser, which some damaged workbooks cause, as a
+// PanicException. That derives from BaseException alone, as an interrupt does.
+bool is_panic(const Error& error) {
+  const py::handle kind = py::type::handle_of(error);
+  return Text(kind.attr("__module__")) == "pyo3_runtime" &&
+         Text(kind.attr("__name__")) == "PanicException";
+}
+
+// The result of `read`, with a panic turned into an error like any other.
+Found without_panics(const std::function<Found()>& read) {
+  return catching(PyExc_BaseException, read, [](const Error& error) -> Found {
+    if (!is_panic(error)) error.raise();
+    raise(PyExc_RuntimeError, error.text());
+  });
+}
+
 // Whether pandas and the reader that it is to use are both installed.
 bool has_pandas(const Generation& generation) {
   const globals::Global* flag = generation.pandas_engine_flag;
@@ -105,10 +121,9 @@ bool has_pandas(const Generation& generation) {
 
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
   if (!has_pandas(generation)) return std::nullopt;
-  return try_method(generation.pandas_failure, [&] {
-    require_finite_sector_chain(path);
+  const auto read = [&](const py::object& file) {
     const py::object workbook =
-        globals::kPandas.get().attr("ExcelFile")(path, "engine"_a = generation.pandas_engine);
+        globals::kPandas.get().attr("ExcelFile")(file, "engine"_a = generation.pandas_engine);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
@@ -116,6 +131,11 @@ Found read_with_pandas(const Text& path, const Generation& generation, Int max_c
                       generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
       return sheets.found_by("pandas", max_chars);
     });
+  };
+  // Given the path, pandas leaves the file open when its reader panics.
+  return try_method(generation.pandas_failure, [&] {
+    require_finite_sector_chain(path);
+    return without_panics([&] { return with(path::open_binary(path), read); });
   });
 }
 
