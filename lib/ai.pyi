@@ -236,6 +236,7 @@ HAS_OPENCV: bool
 
 _PIL_LOCK: threading.Lock
 _PYMUPDF_LOCK: threading.Lock
+_PANDAS_LOCK: threading.Lock
 _POWERPOINT_LOCK: threading.Lock
 _SANITIZE_LOCK: threading.RLock
 _LLM_GLOBAL_LOCK: _NoOpLock

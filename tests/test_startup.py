@@ -10,7 +10,17 @@ from fakes.host import run_host
 from fakes.model_server import classification
 from lib import ai
 
-OPTIONAL = ["pandas", "docx2txt", "xlrd", "pytesseract", "cv2", "numpy", "pymupdf", "mobi"]
+OPTIONAL = [
+    "pandas",
+    "docx2txt",
+    "xlrd",
+    "python_calamine",
+    "pytesseract",
+    "cv2",
+    "numpy",
+    "pymupdf",
+    "mobi",
+]
 
 HOST = """
     import json, logging, sys
@@ -46,10 +56,11 @@ def flags_set(state):
 def test_with_every_package():
     state = start()
     assert flags_set(state) - {"HAS_ANTIWORD"} == {
-        f"HAS_{name}" for name in ("PANDAS", "DOCX2TXT", "XLRD", "PYTESSERACT", "OPENCV")
+        f"HAS_{name}"
+        for name in ("PANDAS", "DOCX2TXT", "XLRD", "CALAMINE", "PYTESSERACT", "OPENCV")
     }
-    assert [(level, text.split()[0]) for level, text in state["lines"][:4]] == [
-        ("INFO", package) for package in ("pandas", "docx2txt", "xlrd", "OpenCV")
+    assert [(level, text.split()[0]) for level, text in state["lines"][:5]] == [
+        ("INFO", package) for package in ("pandas", "docx2txt", "xlrd", "python-calamine", "OpenCV")
     ]
     assert (state["processed_count"], state["HAS_WIN32COM"], state["hook"]) == (0, None, None)
     assert state["reader"] == "pypdf"

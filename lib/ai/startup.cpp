@@ -42,6 +42,7 @@ void create_shared_state(Exports& exports) {
   require_from("concurrent.futures", {globals::kTimeoutError});
   globals::kPilLock.set(make_lock());
   globals::kPyMuPdfLock.set(make_lock());
+  globals::kPandasLock.set(make_lock());
   globals::kSanitizeLock.set(make_reentrant_lock());
   exports.bind(globals::kNoOpLock.name());
   globals::kLlmGlobalLock.set(globals::kNoOpLock.get()());

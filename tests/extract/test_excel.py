@@ -1,11 +1,17 @@
 import datetime
+import struct
+import sys
 import zipfile
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 from unittest import mock
 
+import pandas
 import pytest
 import xlrd
 
-from fakes.documents import write_xls, write_xlsx, write_zip
+from fakes.documents import write_biff2_xls, write_xls, write_xlsx, write_zip
+from fakes.host import run_host
 from fakes.office import BROKEN, workbook
 from lib import ai
 
@@ -42,6 +48,34 @@ def test_fifty_rows_of_five_sheets_are_read(kind, method, read, log):
     assert not log.lines
 
 
+@pytest.fixture
+def threads_take_turns_often():
+    """Threads hand over every few microseconds, so that loads in several threads overlap."""
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-5)
+    yield
+    sys.setswitchinterval(interval)
+
+
+@pytest.mark.parametrize("kind", FORMATS)
+def test_a_workbook_reads_the_same_beside_other_threads(kind, tmp_path, threads_take_turns_often):
+    # Cells wider than pandas' default column width, at which a load beside another cut them.
+    rows = [["name", "note"], *([f"row {n}", f"{n} " + "x" * 60] for n in range(5))]
+    write, extract = FORMATS[kind]
+    path = write(tmp_path / f"a.{kind}", rows)
+    alone = extract(path)
+    assert alone[1] == "pandas" and "x" * 60 in alone[0]
+
+    texts, widths = [], []
+    with ThreadPoolExecutor(8) as pool:
+        for _ in range(20):
+            # pandas' display options are the host's, to be neither changed nor relied on.
+            pandas.reset_option("display.max_colwidth")
+            texts += pool.map(lambda _: extract(path), range(8))
+            widths.append(pandas.get_option("display.max_colwidth"))
+    assert sum(text != alone for text in texts) == 0 and widths == [50] * 20
+
+
 @pytest.mark.parametrize("kind", FORMATS)
 @pytest.mark.filterwarnings("error::FutureWarning")
 def test_pandas_leaves_missing_values_empty(kind, read):
@@ -74,6 +108,51 @@ def test_xlrd_writes_dates_as_dates(read):
     assert read("xls", "xlrd", rows) == (
         "工作表: S1\na |  | 3.0\n2023-3-15 | 0-0-0 | -1.0\n1 |  | \n"
     )
+
+
+@pytest.mark.parametrize("warnings", ["default", "error"])
+def test_no_workbook_warns_when_read(warnings, tmp_path, monkeypatch):
+    monkeypatch.setenv("PYTHONWARNINGS", warnings)
+    day = datetime.date(2023, 3, 15)
+    paths = [
+        write_xls(tmp_path / "a.xls", [["名称", "n", "day"], ["a", 1.5, (day, "D-M-YY")], [True]]),
+        write_xlsx(tmp_path / "a.xlsx", [["名称", "n", "day"], ["a", 1.5, day], [True]]),
+        write_biff2_xls(tmp_path / "old.xls", [["name", "n"], ["apples", 400]]),
+    ]
+    program = """
+        import sys
+        from lib import ai
+        for path in sys.argv[1:]:
+            extract = ai.extract_xlsx_content if path.endswith("x") else ai.extract_xls_content
+            print(extract(path)[1])
+    """
+    host = run_host(program, *paths)
+    assert (host.stdout, host.stderr) == ("pandas\npandas\nxlrd\n", "")
+
+
+def test_xlrd_reads_what_calamine_cannot(tmp_path, log):
+    path = write_biff2_xls(tmp_path / "a.xls", [["name", "n"], ["apples", 400]])
+    assert ai.extract_xls_content(path) == ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")
+    (line,) = log.at("debug")
+    assert line.startswith("pandas处理XLS失败: ")
+
+
+def test_a_workbook_that_calamine_panics_on_is_a_failure_like_others(tmp_path, log):
+    path = Path(write_xls(tmp_path / "a.xls", "text"))
+    data = path.read_bytes()
+    # The record that names sheet S1 says where it starts: far past the end of the workbook.
+    at = data.index(struct.pack("<HH", 0x0085, 10), 512) + 4
+    path.write_bytes(data[:at] + struct.pack("<I", 60000) + data[at + 4 :])
+    assert ai.extract_xls_content(str(path))[1] == "处理建议"
+    assert log.at("debug")[0].startswith("pandas处理XLS失败: range start index 60000")
+
+
+def test_without_calamine_pandas_leaves_xls_to_xlrd(tmp_path, monkeypatch, log):
+    monkeypatch.setattr(ai, "HAS_CALAMINE", False)
+    path = write_xls(tmp_path / "a.xls", [["a", "b"], [1, 2]])
+    with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
+        assert ai.extract_xls_content(path) == ("工作表: S1\na | b\n1.0 | 2.0\n", "xlrd")
+    assert excel_file.call_count == 0 and not log.lines
 
 
 @pytest.mark.parametrize(("kind", "sheets_read"), [("xlsx", 1), ("xls", 3)])

@@ -1,5 +1,6 @@
 """Small real documents. Each `write_*` takes a Path, and returns it as a str."""
 
+import struct
 import zipfile
 from pathlib import Path
 
@@ -46,6 +47,27 @@ def write_xls(path, *sheets):
                 value, form = cell if isinstance(cell, tuple) else (cell, None)
                 sheet.write(y, x, value, xlwt.easyxf(num_format_str=form))
     workbook.save(path)
+    return str(path)
+
+
+def write_biff2_xls(path, rows):
+    """A worksheet in the format of Excel 2.x, which xlrd reads and python-calamine does not. Its
+    cells are texts and numbers; xlrd names it "Sheet 1"."""
+
+    def record(kind, data=b""):
+        return struct.pack("<HH", kind, len(data)) + data
+
+    def cell(y, x, value):
+        start = struct.pack("<HH3x", y, x)  # Three bytes of format, the defaults.
+        if isinstance(value, str):
+            text = value.encode("cp1252")
+            return record(0x0004, start + struct.pack("<B", len(text)) + text)
+        return record(0x0003, start + struct.pack("<d", value))
+
+    cells = [cell(y, x, value) for y, row in enumerate(rows) for x, value in enumerate(row)]
+    # The beginning of a worksheet and its code page; after the cells, the end.
+    start = record(0x0009, struct.pack("<HH", 2, 0x0010)) + record(0x0042, struct.pack("<H", 1252))
+    Path(path).write_bytes(b"".join([start, *cells, record(0x000A)]))
     return str(path)
 
 

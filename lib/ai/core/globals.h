@@ -32,6 +32,9 @@ inline constexpr Global kTimeoutError{"TimeoutError"};
 inline constexpr Global kPilLock{"_PIL_LOCK"};
 inline constexpr Global kPyMuPdfLock{"_PYMUPDF_LOCK"};
 inline constexpr Global kPowerPointLock{"_POWERPOINT_LOCK"};
+// Serialises pandas' rendering of tables. While it renders, pandas sets a display option that
+// all threads share, and then puts back the value that it found.
+inline constexpr Global kPandasLock{"_PANDAS_LOCK"};
 // Serialises the calls of the host's name clean-up, which a host may write without locks. It is
 // re-entrant, because a clean-up may call back into the module, which cleans names too.
 inline constexpr Global kSanitizeLock{"_SANITIZE_LOCK"};

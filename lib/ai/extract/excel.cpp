@@ -6,6 +6,7 @@
 #include "extract/sector_chain.h"
 #include "extract/table_row.h"
 #include "support/paths.h"
+#include "support/threads.h"
 
 namespace ai {
 namespace {
@@ -16,6 +17,11 @@ constexpr Int kMaxRows = 50;
 // How the readers that serve both generations differ between them.
 struct Generation {
   bool stops_at_max_chars;
+  // The reader that pandas is to use. Left to choose, pandas warns: of the end of its XLS reader,
+  // or, where python-calamine is installed, that its XLSX reader will change.
+  const char* pandas_engine;
+  // The flag of that reader's package, where the package is optional.
+  const globals::Global* pandas_engine_flag;
   FailureLine pandas_failure;
   FormatPattern<2> pandas_sheet_failure;
   FailureLine excel_failure;
@@ -23,12 +29,16 @@ struct Generation {
 };
 
 constexpr Generation kXlsx{.stops_at_max_chars = true,
+                           .pandas_engine = "openpyxl",
+                           .pandas_engine_flag = nullptr,
                            .pandas_failure = "pandas处理XLSX失败: {}",
                            .pandas_sheet_failure = "pandas处理工作表 {} 失败: {}",
                            .excel_failure = "win32com处理XLSX失败: {}",
                            .excel_sheet_failure = "win32com处理工作表失败: {}"};
 
 constexpr Generation kXls{.stops_at_max_chars = false,
+                          .pandas_engine = "calamine",
+                          .pandas_engine_flag = &globals::kHasCalamine,
                           .pandas_failure = "pandas处理XLS失败: {}",
                           .pandas_sheet_failure = "pandas处理XLS工作表 {} 失败: {}",
                           .excel_failure = "win32com处理XLS失败: {}",
@@ -82,14 +92,38 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
   // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
   const py::object cells =
       table.attr("astype")(py::type::of(Text())).attr("where")(table.attr("notna")(), "");
+  // While it renders, pandas lets columns be as wide as their longest cells, in all threads.
+  const LockGuard guard(globals::kPandasLock.get());
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
+// python-calamine reports a panic of its parser, which some damaged workbooks cause, as a
+// PanicException. That derives from BaseException alone, as an interrupt does.
+bool is_panic(const Error& error) {
+  const py::handle kind = py::type::handle_of(error);
+  return Text(kind.attr("__module__")) == "pyo3_runtime" &&
+         Text(kind.attr("__name__")) == "PanicException";
+}
+
+// The result of `read`, with a panic turned into an error like any other.
+Found without_panics(const std::function<Found()>& read) {
+  return catching(PyExc_BaseException, read, [](const Error& error) -> Found {
+    if (!is_panic(error)) error.raise();
+    raise(PyExc_RuntimeError, error.text());
+  });
+}
+
+// Whether pandas and the reader that it is to use are both installed.
+bool has_pandas(const Generation& generation) {
+  const globals::Global* flag = generation.pandas_engine_flag;
+  return globals::kHasPandas.is_set() && (flag == nullptr || flag->is_set());
+}
+
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
-  if (!globals::kHasPandas.is_set()) return std::nullopt;
-  return try_method(generation.pandas_failure, [&] {
-    require_finite_sector_chain(path);
-    const py::object workbook = globals::kPandas.get().attr("ExcelFile")(path);
+  if (!has_pandas(generation)) return std::nullopt;
+  const auto read = [&](const py::object& file) {
+    const py::object workbook =
+        globals::kPandas.get().attr("ExcelFile")(file, "engine"_a = generation.pandas_engine);
     return closing(workbook, [&] {
       const Blocks sheets =
           read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
@@ -97,6 +131,11 @@ Found read_with_pandas(const Text& path, const Generation& generation, Int max_c
                       generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
       return sheets.found_by("pandas", max_chars);
     });
+  };
+  // Given the path, pandas leaves the file open when its reader panics.
+  return try_method(generation.pandas_failure, [&] {
+    require_finite_sector_chain(path);
+    return without_panics([&] { return with(path::open_binary(path), read); });
   });
 }
 
