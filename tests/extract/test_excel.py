@@ -1,3 +1,4 @@
+import ast
 import datetime
 import struct
 import sys
@@ -10,7 +11,13 @@ import pandas
 import pytest
 import xlrd
 
-from fakes.documents import write_biff2_xls, write_xls, write_xlsx, write_zip
+from fakes.documents import (
+    write_biff2_xls,
+    write_xls,
+    write_xls_claiming,
+    write_xlsx,
+    write_zip,
+)
 from fakes.host import run_host
 from fakes.office import BROKEN, workbook
 from lib import ai
@@ -153,6 +160,52 @@ def test_without_calamine_pandas_leaves_xls_to_xlrd(tmp_path, monkeypatch, log):
     with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
         assert ai.extract_xls_content(path) == ("工作表: S1\na | b\n1.0 | 2.0\n", "xlrd")
     assert excel_file.call_count == 0 and not log.lines
+
+
+def test_without_xlrd_pandas_reads_no_xls_either(tmp_path, monkeypatch, log):
+    # Without xlrd the workbook cannot be checked before python-calamine sees it.
+    monkeypatch.setattr(ai, "HAS_XLRD", False)
+    path = write_xls(tmp_path / "a.xls", [["a", "b"], [1, 2]])
+    with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
+        assert ai.extract_xls_content(path)[1] == "处理建议"
+    assert excel_file.call_count == 0 and not log.lines
+
+
+ROWS = [["name", "n"], ["apples", 400]]
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="limits memory through `resource`")
+@pytest.mark.parametrize(
+    ("claim", "method", "start"),
+    [
+        ({"end_row": 1 << 28}, "xlrd", "工作表: S1\nname | n\napples | 400.0\n"),
+        # xlrd refuses cells beyond the grid too.
+        ({"last_text_at": (0xFF00, 0xFF00)}, "处理建议", "XLS文件处理建议"),
+    ],
+    ids=["dimensions", "cell"],
+)
+def test_a_sheet_that_claims_cells_beyond_the_grid_leaves_the_host_alive(
+    claim, method, start, tmp_path
+):
+    path = write_xls_claiming(tmp_path / "a.xls", ROWS, **claim)
+    # python-calamine would ask for far more memory than the limit at once, and then abort.
+    program = """
+        import resource, sys
+        from lib import ai
+        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+        print(repr(ai.extract_xls_content(sys.argv[1])))
+    """
+    host = run_host(program, path)
+    assert host.returncode == 0, host.stderr
+    text, used = ast.literal_eval(host.stdout)
+    assert used == method and text.startswith(start)
+
+
+def test_a_sheet_that_fills_the_grid_to_its_edge_is_read_by_pandas(tmp_path, log):
+    path = write_xls_claiming(tmp_path / "a.xls", ROWS, end_row=65536, last_text_at=(1, 255))
+    text, used = ai.extract_xls_content(path, 10**6)
+    assert used == "pandas" and text.split()[-2:] == ["400", "apples"]
+    assert not log.lines
 
 
 @pytest.mark.parametrize(("kind", "sheets_read"), [("xlsx", 1), ("xls", 3)])

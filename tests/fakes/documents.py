@@ -8,6 +8,7 @@ import docx
 import openpyxl
 import pptx
 import xlwt
+import xlwt.CompoundDoc
 
 # sample.doc, sample.ppt, sample.mobi and sample.azw3, in formats that no Python package writes.
 FIXTURES = Path(__file__).parent.parent / "fixtures"
@@ -39,14 +40,27 @@ def write_xlsx(path, *sheets):
 
 def write_xls(path, *sheets):
     """As `write_xlsx`. A cell may also be a pair of a value and its number format."""
-    workbook = xlwt.Workbook()
-    for name, rows in _named(sheets):
-        sheet = workbook.add_sheet(name)
-        for y, row in enumerate(rows):
-            for x, cell in enumerate(row):
-                value, form = cell if isinstance(cell, tuple) else (cell, None)
-                sheet.write(y, x, value, xlwt.easyxf(num_format_str=form))
-    workbook.save(path)
+    _xls_workbook(sheets).save(path)
+    return str(path)
+
+
+def write_xls_claiming(path, rows, *, end_row=None, last_text_at=None):
+    """A sheet as `write_xls` writes it, whose records then claim other cells, as a damaged field
+    does: its dimensions claim the rows up to `end_row` (the row after the last), and its last
+    text cell lies at `last_text_at`, a row and a column. The format's grid has 65536 rows and 256
+    columns."""
+    stream = bytearray(_xls_workbook([rows]).get_biff_data())
+    bodies = {}  # Where the body of the last record of each kind starts.
+    at = 0
+    while at < len(stream):
+        kind, size = struct.unpack_from("<HH", stream, at)
+        bodies[kind] = at + 4
+        at += 4 + size
+    if end_row is not None:
+        struct.pack_into("<I", stream, bodies[0x0200] + 4, end_row)
+    if last_text_at is not None:
+        struct.pack_into("<HH", stream, bodies[0x00FD], *last_text_at)
+    xlwt.CompoundDoc.XlsDoc().save(path, bytes(stream))
     return str(path)
 
 
@@ -99,6 +113,17 @@ def write_zip(path, members, method=zipfile.ZIP_DEFLATED):
         for name, content in members.items():
             archive.writestr(name, content)
     return str(path)
+
+
+def _xls_workbook(sheets):
+    workbook = xlwt.Workbook()
+    for name, rows in _named(sheets):
+        sheet = workbook.add_sheet(name)
+        for y, row in enumerate(rows):
+            for x, cell in enumerate(row):
+                value, form = cell if isinstance(cell, tuple) else (cell, None)
+                sheet.write(y, x, value, xlwt.easyxf(num_format_str=form))
+    return workbook
 
 
 def _named(sheets):

@@ -1,6 +1,7 @@
 // Excel workbooks of both generations: the first rows of the first sheets, under their names.
 #include "core/globals.h"
 #include "extract/advice.h"
+#include "extract/cell_grid.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
 #include "extract/sector_chain.h"
@@ -20,8 +21,11 @@ struct Generation {
   // The reader that pandas is to use. Left to choose, pandas warns: of the end of its XLS reader,
   // or, where python-calamine is installed, that its XLSX reader will change.
   const char* pandas_engine;
-  // The flag of that reader's package, where the package is optional.
-  const globals::Global* pandas_engine_flag;
+  // The flags of the optional packages that pandas needs here, or null: that of its reader, and
+  // that of xlrd where it checks a file before the reader sees it.
+  std::array<const globals::Global*, 2> pandas_needs;
+  // Throws for a file that the reader is not to see.
+  void (*check_before_pandas)(const Text& path);
   FailureLine pandas_failure;
   FormatPattern<2> pandas_sheet_failure;
   FailureLine excel_failure;
@@ -30,7 +34,8 @@ struct Generation {
 
 constexpr Generation kXlsx{.stops_at_max_chars = true,
                            .pandas_engine = "openpyxl",
-                           .pandas_engine_flag = nullptr,
+                           .pandas_needs = {},
+                           .check_before_pandas = require_finite_sector_chain,
                            .pandas_failure = "pandas处理XLSX失败: {}",
                            .pandas_sheet_failure = "pandas处理工作表 {} 失败: {}",
                            .excel_failure = "win32com处理XLSX失败: {}",
@@ -38,7 +43,8 @@ constexpr Generation kXlsx{.stops_at_max_chars = true,
 
 constexpr Generation kXls{.stops_at_max_chars = false,
                           .pandas_engine = "calamine",
-                          .pandas_engine_flag = &globals::kHasCalamine,
+                          .pandas_needs = {&globals::kHasCalamine, &globals::kHasXlrd},
+                          .check_before_pandas = require_cells_within_grid,
                           .pandas_failure = "pandas处理XLS失败: {}",
                           .pandas_sheet_failure = "pandas处理XLS工作表 {} 失败: {}",
                           .excel_failure = "win32com处理XLS失败: {}",
@@ -113,10 +119,12 @@ Found without_panics(const std::function<Found()>& read) {
   });
 }
 
-// Whether pandas and the reader that it is to use are both installed.
+// Whether pandas and what it needs here are installed.
 bool has_pandas(const Generation& generation) {
-  const globals::Global* flag = generation.pandas_engine_flag;
-  return globals::kHasPandas.is_set() && (flag == nullptr || flag->is_set());
+  return globals::kHasPandas.is_set() &&
+         std::ranges::all_of(generation.pandas_needs, [](const globals::Global* flag) {
+           return flag == nullptr || flag->is_set();
+         });
 }
 
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
@@ -134,7 +142,7 @@ Found read_with_pandas(const Text& path, const Generation& generation, Int max_c
   };
   // Given the path, pandas leaves the file open when its reader panics.
   return try_method(generation.pandas_failure, [&] {
-    require_finite_sector_chain(path);
+    generation.check_before_pandas(path);
     return without_panics([&] { return with(path::open_binary(path), read); });
   });
 }
