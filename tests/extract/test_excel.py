@@ -190,9 +190,11 @@ def test_a_sheet_that_claims_cells_beyond_the_grid_leaves_the_host_alive(
     path = write_xls_claiming(tmp_path / "a.xls", ROWS, **claim)
     # python-calamine would ask for far more memory than the limit at once, and then abort.
     program = """
-        import resource, sys
+        import os, resource, sys
         from lib import ai
-        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+        # Under AddressSanitizer, whose shadow memory alone takes terabytes of addresses, no limit.
+        if "libasan" not in os.environ.get("LD_PRELOAD", ""):
+            resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
         print(repr(ai.extract_xls_content(sys.argv[1])))
     """
     host = run_host(program, path)
