@@ -1,3 +1,5 @@
+import _thread
+import functools
 import gc
 import re
 import signal
@@ -82,6 +84,66 @@ def test_a_ctrl_c_during_the_merges_collection_reaches_the_caller(
     ctrl_c_in_collection()
     merged = ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
     assert list(merged["categories"]) == ["报告", "照片"]
+    assert len(presses) == 1
+
+
+class LetsTimerFire:
+    """Cyclic garbage whose finalizer, written in C, lets SIGUSR1 come. Its handler runs at the
+    next check, as that of a host's timer does when it fires while the collector runs C code."""
+
+    def __init__(self):
+        self.itself = self
+
+    __del__ = functools.partial(_thread.interrupt_main, signal.SIGUSR1)
+
+
+class InstallsHandler:
+    """Cyclic garbage whose finalizer installs a SIGINT handler of its own."""
+
+    def __init__(self, handler):
+        self.itself = self
+        self.handler = handler
+
+    def __del__(self):
+        signal.signal(signal.SIGINT, self.handler)
+
+
+def test_another_signals_error_in_the_merges_collection_leaves_ctrl_c_to_the_host(
+    chat, server, ctrl_c, log, monkeypatch
+):
+    monkeypatch.setattr(gc, "collect", REAL_COLLECT)
+    server.script(lambda request: "0.1")
+
+    def timer(signum, frame):
+        raise RuntimeError("计时器")
+
+    previous = signal.signal(signal.SIGUSR1, timer)
+    try:
+        LetsTimerFire()
+        merged = ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
+    finally:
+        signal.signal(signal.SIGUSR1, previous)
+    assert list(merged["categories"]) == ["报告", "照片"]
+    assert log.at("error") == ["比较类别相似性时出错: 计时器"]
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    with pytest.raises(KeyboardInterrupt):
+        ctrl_c()
+
+
+def test_a_ctrl_c_handler_installed_during_the_merges_collection_stays(
+    chat, server, ctrl_c, monkeypatch
+):
+    monkeypatch.setattr(gc, "collect", REAL_COLLECT)
+    server.script(lambda request: "0.1")
+    presses = []
+
+    def own(*press):
+        presses.append(press)
+
+    InstallsHandler(own)
+    ai.merge_similar_categories(plan_named("报告", "照片"), llm=chat)
+    assert signal.getsignal(signal.SIGINT) is own
+    ctrl_c()
     assert len(presses) == 1
 
 

@@ -1,5 +1,7 @@
 #include "support/python.h"
 
+#include <csignal>
+
 #include "support/error.h"
 #include "support/function.h"
 
@@ -57,6 +59,58 @@ std::vector<py::object> elements(py::handle iterable) {
 
 py::object parse_json(py::handle text) { return import_module("json").attr("loads")(text); }
 
+namespace {
+
+// The error that `body` raises, interrupts and exits included, instead of raising it.
+std::optional<Error> error_of(const std::function<void()>& body) {
+  return catching(
+      PyExc_BaseException,
+      [&] {
+        body();
+        return std::optional<Error>();
+      },
+      [](const Error& error) { return std::optional(error); });
+}
+
+// SIGINT's handler before a collection, and the one that holds the presses during it.
+struct CtrlCHandlers {
+  py::object before;
+  py::object hold;
+};
+
+// Puts the handler from before back, unless something other than the hold has taken its place.
+// The handlers of pending signals run before `signal.signal` changes anything, and in any Python
+// code of the signal module: where one of them raises, this looks again and tries again, and
+// returns the first such error.
+std::optional<Error> put_back(const py::object& signal, const CtrlCHandlers& handlers) {
+  const py::object sigint = signal.attr("SIGINT");
+  std::optional<Error> first;
+  for (bool done = false; !done;) {
+    std::optional<Error> error = error_of([&] {
+      if (signal.attr("getsignal")(sigint).is(handlers.hold)) {
+        signal.attr("signal")(sigint, handlers.before);
+      }
+      done = true;
+    });
+    if (!first) first = std::move(error);
+  }
+  return first;
+}
+
+// Hands a press to the SIGINT handler now in place, as if it came just then. With another error
+// under way, the press waits for the next check, as Python lets a second signal wait for the
+// first one's error; only the default action, which ends the process, does not wait.
+void hand_on_ctrl_c(const py::object& signal, bool other_error) {
+  if (other_error && PyOS_getsig(SIGINT) != SIG_DFL) {
+    PyErr_SetInterruptEx(SIGINT);
+    return;
+  }
+  // The handler runs inside this call, and its error, KeyboardInterrupt among them, leaves it.
+  signal.attr("raise_signal")(signal.attr("SIGINT"));
+}
+
+}  // namespace
+
 void collect_garbage() {
   const py::object collect = import_module("gc").attr("collect");
   const py::object threading = import_module("threading");
@@ -76,10 +130,14 @@ void collect_garbage() {
   const py::object hold =
       make_function({"hold_ctrl_c", {param::any("signum"), param::any("frame")}},
                     [pressed](const Arguments&) { *pressed = true; });
-  signal.attr("signal")(sigint, hold);
-  finally([&] { collect(); }, [&] { signal.attr("signal")(sigint, handler); });
-  // The handler runs inside this call, and its error, KeyboardInterrupt among them, leaves it.
-  if (*pressed) signal.attr("raise_signal")(sigint);
+  std::optional<Error> failure = error_of([&] {
+    signal.attr("signal")(sigint, hold);
+    collect();
+  });
+  std::optional<Error> restoring = put_back(signal, {.before = handler, .hold = hold});
+  if (!failure) failure = std::move(restoring);
+  if (*pressed) hand_on_ctrl_c(signal, failure.has_value());
+  if (failure) failure->raise();
 }
 
 }  // namespace ai

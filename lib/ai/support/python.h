@@ -90,9 +90,11 @@ std::array<py::object, kCount> unpack(py::handle iterable) {
 py::object parse_json(py::handle text);
 
 // `gc.collect()`. On the main thread, a Ctrl-C that comes during the collection is held until it is
-// over and then handed to the SIGINT handler that was in place, as if it had come just then: the
+// over and then handed, once, to the SIGINT handler in place, as if it had come just then: the
 // collection runs the finalizers of garbage on this thread, and Python would raise the
-// KeyboardInterrupt inside one of them, where the interpreter drops it.
+// KeyboardInterrupt inside one of them, where the interpreter drops it. The handler that was in
+// place before is back however the collection ends, also when the handler of another signal
+// raises meanwhile (that error is raised afterwards), unless a finalizer installed one of its own.
 void collect_garbage();
 
 }  // namespace ai
