@@ -45,13 +45,28 @@ def test_a_reply_is_made_fit_for_a_name(reply, stem, propose):
     ("reply", "stem"),
     [
         *[(device, f"{device}_") for device in ("CON", "nul", "Prn", "AUX", "COM1", "lpt9")],
+        *[(device, f"{device}_") for device in ("COM0", "lpt0", "COM¹", "com²", "LPT³")],
+        *[(device, f"{device}_") for device in ("CONIN$", "conout$")],
         ("aux.log", "aux_"),
         ("_CON_", "CON_"),
-        *[(name, name) for name in ("CONSOLE", "COM0", "COM10", "LPT", "NUL file", "x-CON")],
+        *[(name, name) for name in ("CONSOLE", "COM10", "COM⁴", "LPT", "NUL file", "x-CON")],
+        *[(name, name) for name in ("CONIN", "CONOUT$x")],
     ],
 )
 def test_a_name_that_windows_keeps_for_a_device_is_not_proposed(reply, stem, propose):
     assert propose(reply) == f"{stem}.txt"
+
+
+LONG_EXTENSION = "." + "x" * 250
+
+
+# A type without a reader is named after its extension, and after the clock: the stem is cut
+# between characters.
+@pytest.mark.parametrize(("language", "stem"), [("Chinese", "文"), ("English", "XXXX")])
+def test_a_proposed_name_takes_no_more_than_255_bytes(language, stem, propose, file):
+    proposed = propose("长" * 60, path=file("a" + LONG_EXTENSION), language=language)
+    assert proposed == stem + LONG_EXTENSION
+    assert len(proposed.encode()) <= 255
 
 
 def test_no_reply_puts_a_separator_or_a_control_character_into_a_name(file):

@@ -62,7 +62,7 @@ class Proposal {
   bool has_rules() const { return !options_.custom_prompt.empty(); }
 
   Text with_extension(const Text& stem) const {
-    return options_.keep_extension ? stem + extension_ : stem;
+    return within_name_limit(stem, options_.keep_extension ? extension_ : Text());
   }
 
   void log_start() const {
