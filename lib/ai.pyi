@@ -9,6 +9,7 @@ namespace (`logger`, `Document`, `ChatOpenAI`, ...) are not part of it.
 
 import html.parser
 import threading
+import weakref
 from collections.abc import Callable, Hashable, Mapping, Sequence
 from typing import Any, Literal, NotRequired, TypeAlias, TypedDict, type_check_only
 
@@ -408,6 +409,9 @@ def match_existing_categories(
     reference_items: ReferenceItems | None = None,
     language: Language = "Chinese",
 ) -> str: ...
+
+_OWN_HTTP_CLIENTS: weakref.WeakSet[httpx.Client]
+
 def _create_thread_safe_http_client() -> httpx.Client: ...
 def _force_close_llm_client(llm: LanguageModelClient) -> None: ...
 def _classify_with_hard_timeout[R](

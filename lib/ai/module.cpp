@@ -74,6 +74,7 @@ constexpr auto kBindingOrder = std::to_array<std::string_view>({
     "match_existing_categories",
     "get_existing_categories",
     "get_file_info",
+    "_OWN_HTTP_CLIENTS",
     "_create_thread_safe_http_client",
     "_force_close_llm_client",
     "_classify_with_hard_timeout",

@@ -9,7 +9,9 @@ import time
 import weakref
 from pathlib import Path
 
+import httpx
 import pytest
+from langchain_openai import ChatOpenAI
 
 from fakes.host import within
 from fakes.model_server import DROP, GARBAGE, TRICKLE, ModelServer
@@ -185,6 +187,51 @@ def test_workers_without_an_endpoint_go_where_the_hosts_client_goes(kind, server
         results = ai.rename_files_batch(paths, host, "own", False, max_workers=3)
     assert [result["new_filename"] for result in results] == ["Budget.txt"] * 6
     assert len(server.requests) == 6 and default_service.requests == []
+
+
+class Gateway(httpx.HTTPTransport):
+    """Sends every request to `url`, as a host's company gateway would."""
+
+    def __init__(self, url):
+        super().__init__()
+        self.url = httpx.URL(url)
+
+    def handle_request(self, request):
+        request.url = request.url.copy_with(host=self.url.host, port=self.url.port)
+        return super().handle_request(request)
+
+
+class HostsChat(ChatOpenAI):
+    pass
+
+
+HOSTS_OWN_WAYS = {
+    "own HTTP client": lambda gateway: {"http_client": httpx.Client(transport=Gateway(gateway))},
+    "own headers": lambda gateway: {"default_headers": {"X-Gateway": "1"}},
+    "own proxy": lambda gateway: {"openai_proxy": gateway},
+}
+
+
+@pytest.mark.parametrize(
+    ("kind", "way"),
+    [*[(ChatOpenAI, way) for way in HOSTS_OWN_WAYS], (HostsChat, None)],
+    ids=[*HOSTS_OWN_WAYS, "subclass"],
+)
+def test_a_host_client_that_sends_its_own_way_does_the_renaming(kind, way, server, file):
+    """Each sends to the default service's address, but not as a client made there now would: the
+    workers use it, with its key, rather than clients of their own."""
+    os.environ["OPENAI_BASE_URL"] = server.api_base  # The isolation undoes it.
+    with ModelServer() as gateway:
+        for service in (server, gateway):
+            service.script("Budget")
+        settings = HOSTS_OWN_WAYS[way](gateway.url) if way else {}
+        host = kind(model="test-model", api_key="sk-host", **settings)
+        paths = [file(f"{number}.txt") for number in range(4)]
+        results = ai.rename_files_batch(paths, host, "own", False, max_workers=2)
+    assert [result["new_filename"] for result in results] == ["Budget.txt"] * 4
+    requests = server.requests + gateway.requests
+    assert {request.headers["Authorization"] for request in requests} == {"Bearer sk-host"}
+    assert len(requests) == 4
 
 
 @pytest.mark.parametrize("max_workers", [1, 0, -1])

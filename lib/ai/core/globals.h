@@ -43,6 +43,9 @@ inline constexpr Global kLlmGlobalLock{"_LLM_GLOBAL_LOCK"};
 inline constexpr Global kThreadLocal{"_thread_local"};
 inline constexpr Global kProcessedCount{"processed_count"};
 inline constexpr Global kSimilarityCache{"_similarity_cache"};
+// The HTTP clients that the module made for chat clients, weakly held: a chat client that sends
+// through one of them sends as the module's own do.
+inline constexpr Global kOwnHttpClients{"_OWN_HTTP_CLIENTS"};
 inline constexpr Global kCrashMarkerFolder{"_PIL_CRASH_SENTINEL_DIR"};
 inline constexpr Global kCrashDetected{"_PIL_CRASH_DETECTED"};
 

@@ -1,5 +1,6 @@
 #include "llm/bindings.h"
 
+#include "core/globals.h"
 #include "core/time_limit.h"
 #include "llm/classifier.h"
 #include "llm/connectivity.h"
@@ -69,6 +70,8 @@ void declare_clients(Exports& exports) {
                    [=](const Arguments& args) {
                      return create_robust_llm(settings(args), args.integer("max_retries")).object();
                    });
+  exports.value(globals::kOwnHttpClients.name(),
+                [] { return import_from("weakref", "WeakSet")(); });
   exports.function({"_create_thread_safe_http_client"},
                    [](const Arguments&) { return create_http_client(); });
   exports.function({"_force_close_llm_client", {param::any("llm")}},

@@ -27,6 +27,16 @@ constexpr Int kOllamaRequestSeconds = kOllamaSilenceSeconds;
 // Sent in place of an empty key, which ChatOpenAI refuses although local servers need none.
 constexpr const char* kNoKey = "EMPTY";
 
+// Besides its address and its HTTP clients, what decides where and how a chat client sends.
+constexpr std::array kHowItSends{"openai_organization", "openai_proxy", "default_headers",
+                                 "default_query"};
+
+// None, for which the library uses its own, or one that the module made.
+bool sends_as_own(const py::object& http_client) {
+  return http_client.is_none() ||
+         truthy(globals::kOwnHttpClients.get().attr("__contains__")(http_client));
+}
+
 enum class ClientKind { OpenAi, Ollama, Custom, Builtin };
 
 ClientKind kind_of(const py::object& name) {
@@ -112,16 +122,23 @@ bool Client::is_local() const {
 
 bool Client::uses_default_service() const {
   const py::object chat_client = globals::kChatOpenAI.get();
-  if (!py::isinstance(client_, chat_client)) return false;
+  // A subclass may send in ways of its own.
+  if (!py::type::of(client_).is(chat_client)) return false;
   const auto sends_to = [](const py::object& client) -> py::object {
     return client.attr("root_client").attr("base_url");
   };
-  // Made as create_llm makes one of kind "openai", less the HTTP client, which decides nothing of
-  // the address; without socket options the library reuses its own and warns of no proxy.
+  // Made as create_llm makes one of kind "openai", less the HTTP client; without socket options the
+  // library reuses its own and warns of no proxy. What the environment sets, both take.
   return best_effort([&] {
            const py::object fresh =
                chat_client("api_key"_a = kNoKey, "http_socket_options"_a = py::tuple());
-           return sends_to(client_).equal(sends_to(fresh));
+           const auto same = [&](const char* setting) {
+             return client_.attr(setting).equal(fresh.attr(setting));
+           };
+           return sends_to(client_).equal(sends_to(fresh)) &&
+                  std::ranges::all_of(kHowItSends, same) &&
+                  client_.attr("http_async_client").is_none() &&
+                  sends_as_own(client_.attr("http_client"));
          })
       .value_or(false);
 }
@@ -202,6 +219,7 @@ py::object create_http_client() {
       "limits"_a =
           httpx.attr("Limits")("max_connections"_a = 1, "max_keepalive_connections"_a = 0));
   limit_each_request(client, kRequestSeconds);
+  globals::kOwnHttpClients.get().attr("add")(client);
   return client;
 }
 

@@ -22,9 +22,11 @@ class Client {
   bool is_ollama() const;
   // Whether it is the host's in-process model; false when the host has none.
   bool is_local() const;
-  // Whether it is a chat client that sends where a client of kind "openai" made now would send:
-  // to the client library's default service, whose address the environment may set. Judged by
-  // the address its HTTP client sends to, not by how it was made.
+  // Whether it is a chat client that sends where and as a client of kind "openai" made now would
+  // send: to the client library's default service, whose address the environment may set, with
+  // nothing of its own that changes the way (a subclass, an HTTP client that the module did not
+  // make, its own headers, query, proxy or organisation). Judged by where its HTTP client sends,
+  // not by how it was made.
   bool uses_default_service() const;
 
   // Sends a prompt text or a list of messages and returns the reply's text.
