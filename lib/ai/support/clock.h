@@ -1,5 +1,5 @@
-// Time, in seconds. `time.time` and `time.sleep` are looked up at each use, so that Ctrl-C works
-// and tests can speed up the clock.
+// Time, in seconds. `time.time`, `time.monotonic` and `time.sleep` are looked up at each use, so
+// that Ctrl-C works and tests can speed up the clock.
 #pragma once
 
 #include "support/python.h"
@@ -7,6 +7,9 @@
 namespace ai {
 
 inline double now() { return to_float(import_module("time").attr("time")()); }
+
+// A clock that no change of the system's time moves: for limits on how long something may take.
+inline double monotonic() { return to_float(import_module("time").attr("monotonic")()); }
 
 inline void sleep_for(double seconds) { import_module("time").attr("sleep")(seconds); }
 
