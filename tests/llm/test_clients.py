@@ -171,13 +171,27 @@ def test_probing_an_endpoint(server, log):
     assert not server.requests
 
 
-@pytest.mark.parametrize("timeout", [0, -1])
-def test_a_time_out_of_no_seconds_is_refused_and_changes_nothing(timeout, server, log):
+@pytest.mark.parametrize(
+    ("timeout", "message"),
+    [
+        (0, "超时时间必须是正数秒: 0"),
+        (-1, "超时时间必须是正数秒: -1"),
+        (2**53, f"超时时间不能超过{threading.TIMEOUT_MAX}秒: {2**53}"),
+        (2**70, f"超时时间不能超过{threading.TIMEOUT_MAX}秒: {2**70}"),
+    ],
+)
+def test_a_time_out_that_no_socket_takes_is_refused_and_changes_nothing(
+    timeout, message, server, log
+):
     socket.setdefaulttimeout(5)
-    with pytest.raises(ValueError, match=f"超时时间必须是正数秒: {timeout}"):
+    with pytest.raises(ValueError, match=f"^{message}$"):
         ai.check_network_connectivity(server.api_base, timeout)
     assert socket.getdefaulttimeout() == 5
     assert log.lines == []
+
+
+def test_the_longest_time_out_probes_as_any_other(server):
+    assert ai.check_network_connectivity(server.api_base, int(threading.TIMEOUT_MAX)) is True
 
 
 def test_probing_the_internet(server):

@@ -22,4 +22,10 @@ class Stopwatch {
   double start_ = now();
 };
 
+// Throws ValueError, quoting `seconds`, unless it is a number above zero and no greater than the
+// longest time-out that Python's sockets and waits for threads take on this platform,
+// `threading.TIMEOUT_MAX` (49 days on Windows, 292 years elsewhere). `seconds` may be any Python
+// number: NaN, the infinities and integers beyond any C type are refused as well.
+void require_time_out(py::handle seconds);
+
 }  // namespace ai
