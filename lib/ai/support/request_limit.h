@@ -8,10 +8,10 @@ namespace ai {
 
 // Gives each request that `client`, an `httpx.Client`, sends at most `seconds` in all: its
 // connection, its exchange with a proxy, the redirects that it follows and the reading of its
-// reply, however long its body is read after `send` returns. A retry of a client library sends a
-// request of its own. The time runs on the monotonic clock of support/clock.h, from the request's
-// first step on the network; the wait for a free connection does not count, the pool's own
-// time-out bounds it.
+// reply, also of a body that is read after `send` has returned. A retry of a client library sends
+// a request of its own. The time runs on the monotonic clock of support/clock.h, from the request's
+// first step on the network: the wait for its first connection does not count, the pool's own
+// time-out bounds that.
 //
 // Each read, write and handshake of a request then waits no longer than the request has left, and
 // past that fails at once with httpcore's time-out error of its step (ReadTimeout, WriteTimeout or
