@@ -3,20 +3,28 @@
 import contextlib
 import email.policy
 import json
+import ssl
 import threading
 import time
 from dataclasses import dataclass
 from email.message import Message
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
 
 GARBAGE = b"\xff<html>"  # Status 200, and a body that is no JSON.
 DROP = object()  # The connection is closed without a reply.
 STALL = object()  # No reply until the server stops.
 TRICKLE = object()  # A reply whose body comes a byte a second: see TRICKLE_BYTES.
+REDIRECT = object()  # Status 307, to the same path again.
+
+# The certificate, and its key, of this server's TLS, for 127.0.0.1 and localhost. A client that
+# is to trust it takes it as its one certificate authority (SSL_CERT_FILE for httpx).
+LOOPBACK_CERTIFICATE = Path(__file__).parents[1] / "fixtures" / "loopback.pem"
 
 # A trickle sends this many spaces (JSON allows them in front of a value) before the reply proper,
-# one a second by the clock, and it stops after this many real seconds or when the server stops.
+# one a second by the clock, and it stops after this many real seconds (by `time.perf_counter`,
+# which the fast clock leaves alone) or when the server stops.
 TRICKLE_BYTES = 24 * 3600
 TRICKLE_REAL_SECONDS = 60
 
@@ -25,6 +33,15 @@ def classification(category, subcategory="general", confidence=0.9):
     """The text of a well-formed classification."""
     record = {"category": category, "subcategory": subcategory, "confidence": confidence}
     return json.dumps(record, ensure_ascii=False)
+
+
+@dataclass
+class Tunnel:
+    """The answer of a proxy to CONNECT: a head that takes `seconds`, a byte a second by the
+    clock, after which the connection carries TLS to this server itself, whatever it was asked to
+    connect to."""
+
+    seconds: int = 0
 
 
 @dataclass
@@ -101,7 +118,7 @@ class ModelServer(ThreadingHTTPServer):
         """Sets the answers, one for each request in turn; the last one repeats.
 
         An answer is the model's text, an HTTP status, a whole body as bytes or as a dict, GARBAGE,
-        DROP, STALL, TRICKLE, or a function from the Request to one of these.
+        DROP, STALL, TRICKLE, REDIRECT, a Tunnel, or a function from the Request to one of these.
         """
         with self._lock:
             self._answers = list(answers)
@@ -172,12 +189,19 @@ class _Handler(BaseHTTPRequestHandler):
             self._send_json(answer, {"error": {"message": HTTPStatus(answer).phrase}})
         elif answer is TRICKLE:
             self._trickle(json.dumps(_reply_to(request, "trickled")).encode())
+        elif answer is REDIRECT:
+            self.send_response(307)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif isinstance(answer, Tunnel):
+            self._tunnel(answer.seconds)
         elif answer is DROP:
             self.close_connection = True
         else:
             self._send_json(200, _reply_to(request, answer))
 
-    do_GET = do_POST = do_DELETE = _serve
+    do_GET = do_POST = do_DELETE = do_CONNECT = _serve
 
     def _send_json(self, status, value):
         self._send(status, json.dumps(value).encode() + b"\n")
@@ -196,16 +220,37 @@ class _Handler(BaseHTTPRequestHandler):
     def _trickle(self, reply):
         self.close_connection = True
         self._send_head(200, TRICKLE_BYTES + len(reply))
-        started = time.monotonic()
+        started = time.perf_counter()
         for _ in range(TRICKLE_BYTES):
-            if not self.server.is_running or time.monotonic() - started > TRICKLE_REAL_SECONDS:
+            if not self.server.is_running or time.perf_counter() - started > TRICKLE_REAL_SECONDS:
                 return
             self.wfile.write(b" ")
             time.sleep(1)
         self.wfile.write(reply)
 
+    def _tunnel(self, seconds):
+        self.wfile.write(b"HTTP/1.1 200 Connection established\r\nX-Wait: ")
+        for _ in range(seconds):
+            if not self.server.is_running:
+                return
+            self.wfile.write(b".")
+            time.sleep(1)
+        self.wfile.write(b"\r\n\r\n")
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(LOOPBACK_CERTIFICATE)
+        self.connection = context.wrap_socket(self.connection, server_side=True)
+        self.rfile = self.connection.makefile("rb")
+        self.wfile = self.connection.makefile("wb", buffering=0)  # TLS writes all it is given.
+        self.close_connection = False  # The next request comes through the tunnel.
+
+    def finish(self):
+        super().finish()
+        if self.connection is not self.request:  # A tunnel's TLS, which the server never sees.
+            self.connection.close()
+
     def handle(self):
-        with contextlib.suppress(ConnectionError):  # Clients hang up when their time is over.
+        # Clients hang up when their time is over, in a handshake too.
+        with contextlib.suppress(ConnectionError, ssl.SSLError):
             super().handle()
 
     def log_message(self, *args):

@@ -9,7 +9,7 @@ import langchain_ollama
 import pytest
 
 from fakes.host import within
-from fakes.model_server import STALL, TRICKLE
+from fakes.model_server import REDIRECT, STALL, TRICKLE
 from lib import ai
 
 
@@ -101,17 +101,18 @@ def test_a_stalling_server_runs_into_the_read_limit(server, monkeypatch):
 
 
 # The chat client opens a connection for each request; the Ollama client keeps its connection.
-@pytest.mark.parametrize(("kind", "connections"), [("custom", 3), ("ollama", 1)])
+@pytest.mark.parametrize(
+    ("kind", "seconds", "connections"), [("custom", 120, 3), ("ollama", 600, 1)]
+)
 def test_a_request_has_its_whole_time_however_long_ago_its_connection_opened(
-    kind, connections, server, clock
+    kind, seconds, connections, server, clock
 ):
     server.keep_alive = True
-    server.script("hello")
+    server.script(lambda request: clock.advance(seconds - 10) or "hello")
     client = ai.create_llm(kind, "test-model", server.api_base, "key")
     for _ in range(3):
         reply = client.invoke("hi")
         assert getattr(reply, "content", reply) == "hello"
-        clock.advance(1000)
     assert len({request.port for request in server.requests}) == connections
     if kind == "ollama":
         client._client.close()  # Else its connection stays open, to be used again.
@@ -126,6 +127,16 @@ def test_a_request_through_a_proxy_of_the_environment_has_its_limit_too(server, 
         within(20, client.invoke, "hi")
     assert server.requests[0].path.startswith("http://")  # The form in which a proxy is asked.
     assert 600 <= time.time() - started < 600 + 30
+
+
+def test_the_redirects_of_an_ollama_request_share_its_limit(server, clock):
+    server.script(lambda request: clock.advance(45) or REDIRECT)
+    client = ai.create_llm("ollama", "test-model")
+    started = time.monotonic()
+    with pytest.raises(httpx.TimeoutException, match="^请求超过600秒的总时限$"):
+        within(20, client.invoke, "hi")
+    assert len(server.requests) == 14  # The last of them took the 600th second.
+    assert 600 <= time.monotonic() - started < 600 + 45
 
 
 @pytest.mark.filterwarnings("error::RuntimeWarning")
@@ -160,13 +171,27 @@ def test_probing_an_endpoint(server, log):
     assert not server.requests
 
 
-@pytest.mark.parametrize("timeout", [0, -1])
-def test_a_time_out_of_no_seconds_is_refused_and_changes_nothing(timeout, server, log):
+@pytest.mark.parametrize(
+    ("timeout", "message"),
+    [
+        (0, "超时时间必须是正数秒: 0"),
+        (-1, "超时时间必须是正数秒: -1"),
+        (2**53, f"超时时间不能超过{threading.TIMEOUT_MAX}秒: {2**53}"),
+        (2**70, f"超时时间不能超过{threading.TIMEOUT_MAX}秒: {2**70}"),
+    ],
+)
+def test_a_time_out_that_no_socket_takes_is_refused_and_changes_nothing(
+    timeout, message, server, log
+):
     socket.setdefaulttimeout(5)
-    with pytest.raises(ValueError, match=f"超时时间必须是正数秒: {timeout}"):
+    with pytest.raises(ValueError, match=f"^{message}$"):
         ai.check_network_connectivity(server.api_base, timeout)
     assert socket.getdefaulttimeout() == 5
     assert log.lines == []
+
+
+def test_the_longest_time_out_probes_as_any_other(server):
+    assert ai.check_network_connectivity(server.api_base, int(threading.TIMEOUT_MAX)) is True
 
 
 def test_probing_the_internet(server):

@@ -1,6 +1,7 @@
 """Images described by an online vision model and by LLaVA."""
 
 import base64
+import threading
 import time
 from pathlib import Path
 
@@ -68,6 +69,28 @@ def test_a_failing_llava_gives_no_text(answer, image, server, log, monkeypatch):
     server.script(answer)
     assert ai.recognize_image_with_llava(image) == ""
     assert log.at("error")[0].startswith("使用LLaVA模型识别图片失败: ")
+
+
+@pytest.mark.parametrize(
+    ("setting", "error"),
+    [
+        ("0", "超时时间必须是正数秒: 0.0"),
+        ("-1", "超时时间必须是正数秒: -1.0"),
+        ("nan", "超时时间必须是正数秒: nan"),
+        ("inf", f"超时时间不能超过{threading.TIMEOUT_MAX}秒: inf"),
+        ("1e30", f"超时时间不能超过{threading.TIMEOUT_MAX}秒: 1e+30"),
+        ("ten", "could not convert string to float: 'ten'"),
+        (str(threading.TIMEOUT_MAX), None),
+    ],
+)
+def test_a_llava_time_out_that_no_socket_takes_is_refused(
+    setting, error, image, server, log, monkeypatch
+):
+    monkeypatch.setenv("LIB_AI_LLAVA_TIMEOUT", setting)
+    server.script("一只猫")
+    assert ai.recognize_image_with_llava(image) == ("" if error else "一只猫")
+    assert log.at("error") == ([f"使用LLaVA模型识别图片失败: {error}"] if error else [])
+    assert len(server.requests) == (0 if error else 1)
 
 
 def test_a_trickling_llava_costs_a_description_no_more_than_its_time_limit(

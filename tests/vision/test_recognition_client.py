@@ -1,4 +1,5 @@
 import gc
+import os
 import sys
 import threading
 import time
@@ -10,7 +11,7 @@ import openai
 import pytest
 
 from fakes.host import within
-from fakes.model_server import TRICKLE
+from fakes.model_server import LOOPBACK_CERTIFICATE, TRICKLE, Tunnel
 from lib import ai
 
 BASE = "http://127.0.0.1:1/v1"
@@ -55,3 +56,17 @@ def test_a_trickling_service_costs_a_request_five_minutes(server, clock):
         within(20, client.chat.completions.create, model="m", messages=[])
     assert len(server.requests) == 2
     assert 2 * 300 <= time.time() - started < 2 * 300 + 60
+
+
+def test_the_time_a_proxy_takes_to_connect_counts_in_the_limit(server, clock):
+    os.environ["https_proxy"] = server.url
+    os.environ["SSL_CERT_FILE"] = str(LOOPBACK_CERTIFICATE)
+    server.script(Tunnel(seconds=250), TRICKLE)
+    client = ai._get_thread_local_client("key", "https://127.0.0.1:1/v1").with_options(
+        max_retries=0
+    )
+    started = time.monotonic()
+    with pytest.raises(openai.APITimeoutError):
+        within(20, client.chat.completions.create, model="m", messages=[])
+    assert [request.method for request in server.requests] == ["CONNECT", "POST"]
+    assert 300 <= time.monotonic() - started < 300 + 30

@@ -1,5 +1,7 @@
 #include "core/settings.h"
 
+#include "support/clock.h"
+
 namespace ai::settings {
 namespace {
 
@@ -17,6 +19,10 @@ Text moonshot_url() { return read("LIB_AI_MOONSHOT_URL", "https://api.moonshot.c
 
 Text probe_url() { return read("LIB_AI_PROBE_URL", "https://www.bing.com"); }
 
-double llava_timeout() { return to_float(read("LIB_AI_LLAVA_TIMEOUT", "120")); }
+double llava_timeout() {
+  const py::float_ seconds(to_float(read("LIB_AI_LLAVA_TIMEOUT", "120")));
+  require_time_out(seconds);
+  return seconds;
+}
 
 }  // namespace ai::settings

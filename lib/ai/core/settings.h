@@ -14,7 +14,8 @@ Text moonshot_url();
 // LIB_AI_PROBE_URL: the page fetched to tell whether the internet can be reached.
 Text probe_url();
 
-// LIB_AI_LLAVA_TIMEOUT, in seconds. Throws ValueError when it is no number.
+// LIB_AI_LLAVA_TIMEOUT, in seconds. Throws ValueError when it is no number, or not one that
+// require_time_out of support/clock.h accepts.
 double llava_timeout();
 
 }  // namespace ai::settings

@@ -9,7 +9,7 @@
 #include "llm/reply.h"
 #include "llm/retry.h"
 #include "llm/self_tests.h"
-#include "support/format.h"
+#include "support/clock.h"
 
 namespace ai {
 namespace {
@@ -158,12 +158,11 @@ void declare_self_tests(Exports& exports) {
   exports.function({"check_network_connectivity",
                     {param::optional_text("api_base"), param::integer("timeout", kProbeSeconds)}},
                    [](const Arguments& args) {
-                     // Zero would make every later socket of the process non-blocking.
-                     const Int seconds = args.integer("timeout");
-                     if (seconds <= 0) {
-                       raise(PyExc_ValueError, fmt("超时时间必须是正数秒: {}", args["timeout"]));
-                     }
-                     return check_network_connectivity(args.optional_text("api_base"), seconds);
+                     // Zero would make every later socket of the process non-blocking, and a
+                     // socket refuses more than it can wait.
+                     require_time_out(args["timeout"]);
+                     return check_network_connectivity(args.optional_text("api_base"),
+                                                       args.integer("timeout"));
                    });
 }
 

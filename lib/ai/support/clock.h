@@ -1,5 +1,5 @@
-// Time, in seconds. `time.time` and `time.sleep` are looked up at each use, so that Ctrl-C works
-// and tests can speed up the clock.
+// Time, in seconds. `time.time`, `time.monotonic` and `time.sleep` are looked up at each use, so
+// that Ctrl-C works and tests can speed up the clock.
 #pragma once
 
 #include "support/python.h"
@@ -7,6 +7,9 @@
 namespace ai {
 
 inline double now() { return to_float(import_module("time").attr("time")()); }
+
+// A clock that no change of the system's time moves: for limits on how long something may take.
+inline double monotonic() { return to_float(import_module("time").attr("monotonic")()); }
 
 inline void sleep_for(double seconds) { import_module("time").attr("sleep")(seconds); }
 
@@ -18,5 +21,11 @@ class Stopwatch {
  private:
   double start_ = now();
 };
+
+// Throws ValueError, quoting `seconds`, unless it is a number above zero and no greater than the
+// longest time-out that Python's sockets and waits for threads take on this platform,
+// `threading.TIMEOUT_MAX` (49 days on Windows, 292 years elsewhere). `seconds` may be any Python
+// number: NaN, the infinities and integers beyond any C type are refused as well.
+void require_time_out(py::handle seconds);
 
 }  // namespace ai

@@ -8,86 +8,126 @@
 namespace ai {
 namespace {
 
-// When the request that a connection carries must end. A connection keeps it through a
-// handshake; one thread at a time uses it.
-class RequestClock {
- public:
-  explicit RequestClock(Int seconds) : seconds_(seconds) {}
+// httpcore reads a step's time-out from the request, once for each phase of it (the headers, the
+// body), and hands that number to every read or write of the phase. So the number itself carries
+// the request's budget, under this attribute, and each step asks the budget afresh.
+constexpr const char* kBudget = "request_budget";
 
-  // A write that follows a read starts the next request.
-  void writing() {
-    if (reading_) ends_ = now() + static_cast<double>(seconds_);
-    reading_ = false;
-  }
-  void reading() { reading_ = true; }
-
-  // The time-out for one step: the step's own, None for none, or what is left if that is less.
-  // Throws httpcore's `error` once nothing is left.
-  py::object time_out(py::handle step_time_out, const char* error) const {
-    const double left = ends_ - now();
-    if (left <= 0) raise(import_from("httpcore", error), fmt("请求超过{}秒的总时限", seconds_));
-    return py::float_(step_time_out.is_none() ? left : std::min(to_float(step_time_out), left));
-  }
-
- private:
-  Int seconds_;
-  double ends_ = now() + static_cast<double>(seconds_);
-  bool reading_ = false;
-};
-
-using SharedClock = std::shared_ptr<RequestClock>;
+// The steps that the budget bounds; the wait for a free connection ("pool") keeps its own.
+constexpr std::array kBudgetedSteps{"connect", "read", "write"};
 
 py::object namespace_of(const py::dict& members) {
   return import_from("types", "SimpleNamespace")(**members);
 }
 
+// What the request of `budget` has left. Its time starts with its first step on the network.
+double time_left(const py::object& budget) {
+  const double time = monotonic();
+  if (budget.attr("ends").is_none()) {
+    budget.attr("ends") = time + to_float(budget.attr("seconds"));
+  }
+  return to_float(budget.attr("ends")) - time;
+}
+
+// The budget that a step's time-out carries, or None.
+py::object budget_of(py::handle time_out) {
+  return find_attribute(time_out, kBudget).value_or(py::none());
+}
+
+// The time-out for one step under `budget` (None for none): the step's own, or what the request
+// has left if that is less. Throws httpcore's `error` once nothing is left.
+py::object step_time_out(py::handle own, const py::object& budget, const char* error) {
+  if (budget.is_none()) return py::reinterpret_borrow<py::object>(own);
+  const double left = time_left(budget);
+  if (left <= 0) {
+    raise(import_from("httpcore", error), fmt("请求超过{}秒的总时限", budget.attr("seconds")));
+  }
+  return py::float_(own.is_none() ? left : std::min(to_float(own), left));
+}
+
+bool has_budget(const py::dict& time_outs) {
+  return std::ranges::any_of(kBudgetedSteps, [&](const char* step) {
+    return find_attribute(get(time_outs, step), kBudget).has_value();
+  });
+}
+
+// Gives `request` a budget of `seconds` unless it has one already: a redirect shares the
+// extensions of the request that it follows, and so its budget. The extensions are replaced, not
+// changed, since a caller may have handed the same ones to other requests. `carrier` is a float
+// type whose instances take attributes.
+void give_budget(const py::object& request, Int seconds, const py::object& carrier) {
+  const py::dict extensions(**request.attr("extensions"));
+  const py::dict time_outs(**get(extensions, "timeout", py::dict()));
+  if (has_budget(time_outs)) return;
+  const py::object budget = namespace_of(py::dict("seconds"_a = seconds, "ends"_a = py::none()));
+  const auto whole = static_cast<double>(seconds);
+  for (const char* step : kBudgetedSteps) {
+    const py::object own = get(time_outs, step);
+    const py::object limit = carrier(own.is_none() ? whole : std::min(to_float(own), whole));
+    limit.attr(kBudget) = budget;
+    time_outs[step] = limit;
+  }
+  extensions["timeout"] = time_outs;
+  request.attr("extensions") = extensions;
+}
+
 Parameter time_out_parameter() { return param::optional("timeout"); }
 
-// An httpcore network stream whose steps keep to `clock`.
-py::object limited_stream(const py::object& stream, const SharedClock& clock) {
-  const auto read = [clock](const py::object& inner, const Arguments& args) {
-    clock->reading();
-    return py::object(
-        inner.attr("read")(args["max_bytes"], clock->time_out(args["timeout"], "ReadTimeout")));
+// An httpcore network stream whose steps keep to the budget of the request that the connection
+// carries, which its last step with a budget brought. Those without one keep to it as well: a
+// proxy's handshake that passes no time-out, a read whose time-out a client library replaced.
+// A connection carries one request at a time.
+py::object limited_stream(const py::object& stream, const py::object& budget) {
+  const py::object held = namespace_of(py::dict("stream"_a = stream, "budget"_a = budget));
+  const auto step = [](const py::object& connection, py::handle own, const char* error) {
+    if (py::object brought = budget_of(own); !brought.is_none()) {
+      connection.attr("budget") = brought;
+    }
+    return step_time_out(own, connection.attr("budget"), error);
   };
-  const auto write = [clock](const py::object& inner, const Arguments& args) {
-    clock->writing();
-    return py::object(
-        inner.attr("write")(args["buffer"], clock->time_out(args["timeout"], "WriteTimeout")));
+  const auto read = [step](const py::object& connection, const Arguments& args) {
+    return py::object(connection.attr("stream").attr("read")(
+        args["max_bytes"], step(connection, args["timeout"], "ReadTimeout")));
   };
-  const auto start_tls = [clock](const py::object& inner, const Arguments& args) {
-    const py::object secured =
-        inner.attr("start_tls")(args["ssl_context"], args["server_hostname"],
-                                clock->time_out(args["timeout"], "ConnectTimeout"));
-    return limited_stream(secured, clock);
+  const auto write = [step](const py::object& connection, const Arguments& args) {
+    return py::object(connection.attr("stream").attr("write")(
+        args["buffer"], step(connection, args["timeout"], "WriteTimeout")));
+  };
+  const auto start_tls = [step](const py::object& connection, const Arguments& args) {
+    const py::object time_out = step(connection, args["timeout"], "ConnectTimeout");
+    return limited_stream(connection.attr("stream").attr("start_tls")(
+                              args["ssl_context"], args["server_hostname"], time_out),
+                          connection.attr("budget"));
   };
   const Parameters start_tls_parameters{param::any("ssl_context"),
                                         param::optional("server_hostname"), time_out_parameter()};
   return namespace_of(py::dict(
       "read"_a =
-          make_closure({"read", {param::any("max_bytes"), time_out_parameter()}}, stream, read),
+          make_closure({"read", {param::any("max_bytes"), time_out_parameter()}}, held, read),
       "write"_a =
-          make_closure({"write", {param::any("buffer"), time_out_parameter()}}, stream, write),
-      "start_tls"_a = make_closure({"start_tls", start_tls_parameters}, stream, start_tls),
+          make_closure({"write", {param::any("buffer"), time_out_parameter()}}, held, write),
+      "start_tls"_a = make_closure({"start_tls", start_tls_parameters}, held, start_tls),
       "close"_a = stream.attr("close"), "get_extra_info"_a = stream.attr("get_extra_info")));
 }
 
-// An httpcore network backend whose connections each start a RequestClock.
-py::object limited_backend(const py::object& backend, Int seconds) {
-  const auto connect_tcp = [seconds](const py::object& inner, const Arguments& args) {
-    const auto clock = std::make_shared<RequestClock>(seconds);
-    const py::object stream = inner.attr("connect_tcp")(
-        args["host"], args["port"],
-        "timeout"_a = clock->time_out(args["timeout"], "ConnectTimeout"),
-        "local_address"_a = args["local_address"], "socket_options"_a = args["socket_options"]);
-    return limited_stream(stream, clock);
+// An httpcore network backend whose connections keep to their requests' budgets.
+py::object limited_backend(const py::object& backend) {
+  const auto connect_tcp = [](const py::object& inner, const Arguments& args) {
+    const py::object budget = budget_of(args["timeout"]);
+    return limited_stream(
+        inner.attr("connect_tcp")(
+            args["host"], args["port"],
+            "timeout"_a = step_time_out(args["timeout"], budget, "ConnectTimeout"),
+            "local_address"_a = args["local_address"], "socket_options"_a = args["socket_options"]),
+        budget);
   };
-  const auto connect_unix_socket = [seconds](const py::object& inner, const Arguments& args) {
-    const auto clock = std::make_shared<RequestClock>(seconds);
-    const py::object stream = inner.attr("connect_unix_socket")(
-        args["path"], "timeout"_a = clock->time_out(args["timeout"], "ConnectTimeout"),
-        "socket_options"_a = args["socket_options"]);
-    return limited_stream(stream, clock);
+  const auto connect_unix_socket = [](const py::object& inner, const Arguments& args) {
+    const py::object budget = budget_of(args["timeout"]);
+    return limited_stream(
+        inner.attr("connect_unix_socket")(
+            args["path"], "timeout"_a = step_time_out(args["timeout"], budget, "ConnectTimeout"),
+            "socket_options"_a = args["socket_options"]),
+        budget);
   };
   const Parameters tcp{param::any("host"), param::any("port"), time_out_parameter(),
                        param::optional("local_address"), param::optional("socket_options")};
@@ -109,8 +149,18 @@ void limit_each_request(const py::object& client, Int seconds) {
   for (const py::object& transport : transports) {
     if (!py::isinstance(transport, own_kind)) continue;
     const py::object pool = transport.attr("_pool");
-    pool.attr("_network_backend") = limited_backend(pool.attr("_network_backend"), seconds);
+    pool.attr("_network_backend") = limited_backend(pool.attr("_network_backend"));
   }
+  // httpx calls its request hooks before it sends each request, a redirect included.
+  const py::object carrier =
+      make_class("RequestTimeOut", "A step's time-out that carries its request's budget.", {},
+                 reinterpret_cast<PyObject*>(&PyFloat_Type));
+  const auto give = [seconds](const py::object& kind, const Arguments& args) {
+    give_budget(args["request"], seconds, kind);
+    return py::object(py::none());
+  };
+  client.attr("event_hooks")["request"].attr("append")(
+      make_closure({"limit_request", {param::any("request")}}, carrier, give));
 }
 
 }  // namespace ai
