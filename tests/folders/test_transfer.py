@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 from fakes.host import CommonCallingBack, CommonKeepingDots, within
-from fakes.special_files import make_special_file
+from fakes.special_files import make_special_file, swap_in_a_pipe
 from lib import ai
 
 both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
@@ -219,7 +219,11 @@ def test_a_relative_link_still_leads_to_its_files(is_copy):
 
 @pytest.mark.parametrize(
     ("refusal", "disk_is_full", "left"),
-    [(errno.EXDEV, False, "out/A/B/x/f"), (errno.EXDEV, True, "x/f"), (errno.EACCES, False, "x/f")],
+    [
+        (errno.EXDEV, False, {"out/A/B/x/f": "x/f"}),
+        (errno.EXDEV, True, {"x/f": "x/f", "out/A/B/x/f": ""}),  # The copy is cut short.
+        (errno.EACCES, False, {"x/f": "x/f"}),
+    ],
 )
 def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, left, monkeypatch):
     def failing(code):
@@ -231,10 +235,10 @@ def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, le
     make("x/f")
     monkeypatch.setattr(os, "rename", failing(refusal))
     if disk_is_full:
-        monkeypatch.setattr(shutil, "copyfile", failing(errno.ENOSPC))
+        monkeypatch.setattr(shutil, "copyfileobj", failing(errno.ENOSPC))
     result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
-    assert tree() == {left: "x/f"}
-    assert len(result["failed"]) == (left == "x/f")
+    assert tree() == left
+    assert len(result["failed"]) == ("x/f" in left)
 
 
 @pytest.fixture
@@ -264,12 +268,22 @@ def immutable():
 
 @pytest.mark.parametrize(
     ("kind", "described"),
-    [("pipe", "a named pipe"), ("socket", "a socket"), ("device", "a character device")],
+    [
+        ("pipe", "a named pipe"),
+        ("socket", "a socket"),
+        ("device", "a character device"),
+        ("swapped pipe", "a named pipe"),
+    ],
 )
 @pytest.mark.parametrize("is_copy", [False, True], ids=["move to another volume", "copy"])
-def test_a_special_file_in_a_folder_is_named_and_not_read(kind, described, is_copy, across_volumes):
+def test_a_special_file_in_a_folder_is_named_and_not_read(
+    kind, described, is_copy, across_volumes, monkeypatch
+):
     make("x/f")
-    make_special_file(kind, "x/special")
+    if kind == "swapped pipe":
+        swap_in_a_pipe(monkeypatch, os.path.join("x", "special"))
+    else:
+        make_special_file(kind, "x/special")
     special = os.lstat("x/special")
     result = within(60, ai.move_or_copy_folders, plan(("A", "B", "x")), "out", is_copy)
     (failed,) = result["failed"]

@@ -56,31 +56,82 @@ bool crosses_volumes(const Error& error) {
   return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
 }
 
-// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
-const char* described(SpecialFile kind) {
-  switch (kind) {
-    case SpecialFile::NamedPipe:
-      return "a named pipe";
-    case SpecialFile::Socket:
-      return "a socket";
-    case SpecialFile::CharacterDevice:
-      return "a character device";
-    case SpecialFile::BlockDevice:
-      return "a block device";
+std::optional<SpecialFile> special_kind(const py::object& mode) {
+  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
+      {"S_ISFIFO", SpecialFile::NamedPipe},
+      {"S_ISSOCK", SpecialFile::Socket},
+      {"S_ISCHR", SpecialFile::CharacterDevice},
+      {"S_ISBLK", SpecialFile::BlockDevice},
+  }};
+  const py::object stat = import_module("stat");
+  for (const auto& [test, kind] : kTests) {
+    if (truthy(stat.attr(test)(mode))) return kind;
   }
-  return "a special file";
+  return std::nullopt;
 }
 
-// shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full.
+// How a special file is refused, given its path.
+using Refusal = Text (*)(const Text& path, SpecialFile kind);
+
+// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
+Text described_as_shutil_does(const Text& path, SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::NamedPipe:
+      return fmt("`{}` is a named pipe", path);
+    case SpecialFile::Socket:
+      return fmt("`{}` is a socket", path);
+    case SpecialFile::CharacterDevice:
+      return fmt("`{}` is a character device", path);
+    case SpecialFile::BlockDevice:
+      return fmt("`{}` is a block device", path);
+  }
+  return fmt("`{}` is a special file", path);
+}
+
+// For `open(..., opener=...)`: opens without waiting for a pipe's writer, and refuses what then
+// turns out to be a special file, so that the test and the read are about one file. Blocking is
+// set again for the read.
+py::object opener(Refusal refusal) {
+  const Signature signature{"open_without_waiting", {param::any("path"), param::any("flags")}};
+  return make_function(signature, [refusal](const Arguments& args) {
+    const Text path = Text::of(args["path"]);
+    const py::object descriptor = os("open")(args["path"], args["flags"] | os("O_NONBLOCK"));
+    on_any_error(
+        [&] {
+          if (const auto kind = special_kind(os("fstat")(descriptor).attr("st_mode"))) {
+            raise(special_file_error(), refusal(path, *kind));
+          }
+          os("set_blocking")(descriptor, true);
+        },
+        [&] { best_effort([&] { os("close")(descriptor); }); });
+    return descriptor;
+  });
+}
+
+// `open(path, mode, **options)` for reading, refusing a special file in the words of `refusal`,
+// before it is opened and once it is. Windows has no way to open without waiting; there the test
+// before has to do.
+py::object open_regular(const Text& path, const char* mode, Refusal refusal,
+                        const py::dict& options = {}) {
+  if (const auto kind = special_file(path)) raise(special_file_error(), refusal(path, *kind));
+  if (!find_attribute(import_module("os"), "O_NONBLOCK")) return open()(path, mode, **options);
+  return open()(path, mode, "opener"_a = opener(refusal), **options);
+}
+
+// shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full. Copies
+// from the very file that it examined.
 py::object copy_of_regular_files() {
-  const Signature signature{"copy_regular_file",
-                            {param::any("src"), param::any("dst"), param::kwargs()}};
+  const Signature signature{"copy_regular_file", {param::any("src"), param::any("dst")}};
   return make_function(signature, [](const Arguments& args) {
+    constexpr Int kChunk = Int{1024} * 1024;
     const Text source = args["src"];
-    if (const auto kind = special_file(source)) {
-      raise(shutil("SpecialFileError"), fmt("`{}` is {}", source, described(*kind)));
-    }
-    return shutil("copy2")(source, args["dst"], **py::dict(args["kwargs"]));
+    const py::object target = args["dst"];
+    with(open_regular(source, "rb", described_as_shutil_does), [&](const py::object& from) {
+      with(open()(target, "wb"),
+           [&](const py::object& into) { shutil("copyfileobj")(from, into, kChunk); });
+    });
+    shutil("copystat")(source, target);
+    return target;
   });
 }
 
@@ -156,24 +207,36 @@ bool exists(const Text& path) { return holds("exists", path); }
 bool is_folder(const Text& path) { return holds("isdir", path); }
 
 std::optional<SpecialFile> special_file(const Text& path) {
-  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
-      {"S_ISFIFO", SpecialFile::NamedPipe},
-      {"S_ISSOCK", SpecialFile::Socket},
-      {"S_ISCHR", SpecialFile::CharacterDevice},
-      {"S_ISBLK", SpecialFile::BlockDevice},
-  }};
   // What os.path.exists takes for "cannot be examined".
   const py::tuple unexaminable =
       py::make_tuple(py::handle(PyExc_OSError), py::handle(PyExc_ValueError));
   const auto mode = catching(
       unexaminable, [&] { return py::object(os("stat")(path).attr("st_mode")); },
       [](const Error&) {});
-  if (!mode) return std::nullopt;
-  const py::object stat = import_module("stat");
-  for (const auto& [test, kind] : kTests) {
-    if (truthy(stat.attr(test)(*mode))) return kind;
-  }
-  return std::nullopt;
+  return mode ? special_kind(*mode) : std::nullopt;
+}
+
+Text refusal(const Text& path, SpecialFile kind) {
+  const auto described = [&] {
+    switch (kind) {
+      case SpecialFile::NamedPipe:
+        return "命名管道";
+      case SpecialFile::Socket:
+        return "套接字";
+      case SpecialFile::CharacterDevice:
+        return "字符设备";
+      case SpecialFile::BlockDevice:
+        return "块设备";
+    }
+    return "特殊文件";
+  };
+  return fmt("不是普通文件，无法读取: {}, 类型: {}", path, described());
+}
+
+py::object special_file_error() { return shutil("SpecialFileError"); }
+
+void refuse_special_file(const Text& path) {
+  if (const auto kind = special_file(path)) raise(special_file_error(), refusal(path, *kind));
 }
 
 Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
@@ -186,7 +249,7 @@ bool is_empty_folder(const Text& path) { return !truthy(os("listdir")(path)); }
 
 void remove_folder(const Text& path) { os("rmdir")(path); }
 
-py::object open_binary(const Text& path) { return open()(path, "rb"); }
+py::object open_binary(const Text& path) { return open_regular(path, "rb", refusal); }
 
 py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
   return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
@@ -195,18 +258,19 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
 Text read_text(const Text& path, std::optional<Int> limit) {
   // read(n) sets aside room for n characters before it reads one: 2**36 is a MemoryError.
   constexpr Int kLargestRead = Int{1024} * 1024;
-  return with(open()(path, "r", "encoding"_a = "utf-8", "errors"_a = "ignore"),
-              [&](const py::object& file) {
-                if (!limit || *limit < 0) return Text(file.attr("read")());
-                std::vector<Text> pieces;
-                for (Int left = *limit; left > 0;) {
-                  const Text piece = file.attr("read")(std::min(left, kLargestRead));
-                  if (piece.empty()) break;
-                  pieces.push_back(piece);
-                  left -= piece.size();
-                }
-                return Text().join(pieces);
-              });
+  return with(
+      open_regular(path, "r", refusal, py::dict("encoding"_a = "utf-8", "errors"_a = "ignore")),
+      [&](const py::object& file) {
+        if (!limit || *limit < 0) return Text(file.attr("read")());
+        std::vector<Text> pieces;
+        for (Int left = *limit; left > 0;) {
+          const Text piece = file.attr("read")(std::min(left, kLargestRead));
+          if (piece.empty()) break;
+          pieces.push_back(piece);
+          left -= piece.size();
+        }
+        return Text().join(pieces);
+      });
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of `open(path).write(text)`.
