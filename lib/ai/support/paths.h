@@ -132,8 +132,10 @@ struct Remains {
 void copy_folder(const Text& source, const Text& target);
 // A move to another volume copies and then removes the source. It throws PermissionError, before
 // anything is copied, where the source's parent or one of its folders would refuse to let go of
-// an entry. Where removing fails anyway (a file in use on Windows), the copy is complete and what
-// was left is returned.
+// an entry. Removing takes only what was copied and is as it was then: what was written, replaced
+// or added while the copy ran stays, with the folders that hold it. Where anything stays, or
+// removing fails (a file in use on Windows), the copy is complete and the first entry that was left
+// is returned.
 std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path
