@@ -124,7 +124,8 @@ class CopyRecord {
  public:
   // For copytree's `ignore`, which it calls with each folder that it is about to copy and the names
   // of its entries. Records the folder and its links; files are recorded as they are copied. What
-  // is gone already is not recorded, and fails the copy.
+  // is gone already is not recorded, and fails the copy. A junction, which copytree enters as a
+  // folder, is removed as the link that it is.
   py::object lister() {
     const Signature signature{"record_listing", {param::any("src"), param::any("names")}};
     return make_function(signature, [entries = entries_](const Arguments& args) {
@@ -132,11 +133,14 @@ class CopyRecord {
       const auto status_of = [](const Text& path) {
         return best_effort(PyExc_OSError, [&] { return py::object(os("lstat")(path)); });
       };
-      if (const auto status = status_of(folder)) entries[folder] = folder_state(*status);
+      const auto own = status_of(folder);
+      if (own && !entries.contains(folder)) entries[folder] = folder_state(*own);
       for (const Text& name : texts(args["names"])) {
         const Text entry = join(folder, name);
         const auto status = status_of(entry);
-        if (status && is_link_status(*status)) entries[entry] = state(*status);
+        if (status && (is_link_status(*status) || holds("isjunction", entry))) {
+          entries[entry] = state(*status);
+        }
       }
       return py::list();
     });
