@@ -30,3 +30,18 @@ def make_special_file(kind, path):
             os.mknod(path, stat.S_IFCHR | 0o600, DEVICE_NUMBERS)
         except PermissionError:
             pytest.skip("creating a device is not permitted here")
+
+
+def swap_in_a_pipe(monkeypatch, path):
+    """Puts a pipe at `path` that `os.stat` reports as a regular file: a pipe put in the place of a
+    file after the path was examined, and before it was opened."""
+    os.mkfifo(path)
+    examined = os.stat(__file__)
+    real_stat = os.stat
+
+    def stat(name, *args, **options):
+        if isinstance(name, str) and name == os.fspath(path):
+            return examined
+        return real_stat(name, *args, **options)
+
+    monkeypatch.setattr(os, "stat", stat)

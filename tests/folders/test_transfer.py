@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 from fakes.host import CommonCallingBack, CommonKeepingDots, within
-from fakes.special_files import make_special_file
+from fakes.special_files import make_special_file, swap_in_a_pipe
 from lib import ai
 
 both_ways = pytest.mark.parametrize("is_copy", [False, True], ids=["move", "copy"])
@@ -219,7 +219,11 @@ def test_a_relative_link_still_leads_to_its_files(is_copy):
 
 @pytest.mark.parametrize(
     ("refusal", "disk_is_full", "left"),
-    [(errno.EXDEV, False, "out/A/B/x/f"), (errno.EXDEV, True, "x/f"), (errno.EACCES, False, "x/f")],
+    [
+        (errno.EXDEV, False, {"out/A/B/x/f": "x/f"}),
+        (errno.EXDEV, True, {"x/f": "x/f", "out/A/B/x/f": ""}),  # The copy is cut short.
+        (errno.EACCES, False, {"x/f": "x/f"}),
+    ],
 )
 def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, left, monkeypatch):
     def failing(code):
@@ -231,10 +235,10 @@ def test_only_a_move_across_volumes_copies_and_deletes(refusal, disk_is_full, le
     make("x/f")
     monkeypatch.setattr(os, "rename", failing(refusal))
     if disk_is_full:
-        monkeypatch.setattr(shutil, "copyfile", failing(errno.ENOSPC))
+        monkeypatch.setattr(shutil, "copyfileobj", failing(errno.ENOSPC))
     result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
-    assert tree() == {left: "x/f"}
-    assert len(result["failed"]) == (left == "x/f")
+    assert tree() == left
+    assert len(result["failed"]) == ("x/f" in left)
 
 
 @pytest.fixture
@@ -264,12 +268,22 @@ def immutable():
 
 @pytest.mark.parametrize(
     ("kind", "described"),
-    [("pipe", "a named pipe"), ("socket", "a socket"), ("device", "a character device")],
+    [
+        ("pipe", "a named pipe"),
+        ("socket", "a socket"),
+        ("device", "a character device"),
+        ("swapped pipe", "a named pipe"),
+    ],
 )
 @pytest.mark.parametrize("is_copy", [False, True], ids=["move to another volume", "copy"])
-def test_a_special_file_in_a_folder_is_named_and_not_read(kind, described, is_copy, across_volumes):
+def test_a_special_file_in_a_folder_is_named_and_not_read(
+    kind, described, is_copy, across_volumes, monkeypatch
+):
     make("x/f")
-    make_special_file(kind, "x/special")
+    if kind == "swapped pipe":
+        swap_in_a_pipe(monkeypatch, os.path.join("x", "special"))
+    else:
+        make_special_file(kind, "x/special")
     special = os.lstat("x/special")
     result = within(60, ai.move_or_copy_folders, plan(("A", "B", "x")), "out", is_copy)
     (failed,) = result["failed"]
@@ -320,7 +334,7 @@ def test_a_removal_that_fails_after_a_complete_copy_says_what_was_left(
     make("x/f", "x/y/g")
     if way == "immutable file":
         immutable("x/y/g")
-        remains = "x/y/g: [Errno 1] Operation not permitted: 'g'"
+        remains = "x/y/g: [Errno 1] Operation not permitted: 'x/y/g'"
     else:
         real_rmdir = os.rmdir
 
@@ -340,6 +354,126 @@ def test_a_removal_that_fails_after_a_complete_copy_says_what_was_left(
     assert tree("out") == {"out/A/B/x/f": "x/f", "out/A/B/x/y/g": "x/y/g"}
     assert tree("x") == left
     assert log.at("error") == [f"移动文件夹失败 x: {reason}"]
+
+
+@pytest.fixture
+def after_copying(monkeypatch):
+    """`after_copying(path, change)` calls `change()` once the copy has taken the file at `path`,
+    its metadata last, as shutil.copy2 does; the rest of the copy is still to come."""
+    real_copystat = shutil.copystat
+    changes = {}
+
+    def copystat(src, dst, **options):
+        real_copystat(src, dst, **options)
+        if change := changes.pop(os.fspath(src), None):
+            change()
+
+    monkeypatch.setattr(shutil, "copystat", copystat)
+    return changes.__setitem__
+
+
+def entries(root):
+    """The files, links and empty folders below `root`, links not followed."""
+    found = []
+    for folder, folders, files in os.walk(root):
+        found += [os.path.join(folder, name) for name in folders + files]
+    return sorted(
+        path
+        for path in found
+        if os.path.islink(path) or not os.path.isdir(path) or not os.listdir(path)
+    )
+
+
+def append(path, text="+"):
+    with open(path, "a") as file:
+        file.write(text)
+
+
+def test_a_move_with_a_writer_beside_it_loses_no_file(across_volumes, after_copying):
+    make("x/a", "x/b", "x/y/c", "x/y/d")
+    original = tree("x")
+    latest = dict(original)
+
+    def write_beside(copied):
+        """Appends to the file just copied and to one that may be still to come, and adds files."""
+        for path in (copied, "x/b", f"{copied}-new", "x/new/e"):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            append(path)
+            latest[path] = Path(path).read_text()
+
+    for copied in ("x/a", "x/y/c"):
+        after_copying(copied, lambda copied=copied: write_beside(copied))
+    result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
+
+    (failed,) = result["failed"]
+    stays, moved = tree("x"), {f"x{path[9:]}": text for path, text in tree("out/A/B/x").items()}
+    assert moved.items() >= {path: text for path, text in original.items() if path != "x/b"}.items()
+    for path, text in latest.items():
+        assert text in (stays.get(path), moved.get(path)), path
+    assert stays.keys() - {"x/b"} == latest.keys() - original.keys() | {"x/a", "x/y/c"}
+    prefix = "文件夹已复制到 out/A/B/x，但源文件夹未能完全删除，留下 "
+    assert failed["error"].startswith(prefix)
+    left, reason = failed["error"].removeprefix(prefix).split(": ")
+    assert left in stays
+    assert reason == ("复制后已更改" if left in original else "复制时尚不存在")
+
+
+def replace_by_one_of_the_same_size(path):
+    Path(f"{path}.new").write_text(Path(path).read_text().upper())
+    os.replace(f"{path}.new", path)
+
+
+def relink(path):
+    os.remove(path)
+    os.symlink("g", path)
+
+
+@pytest.mark.parametrize(
+    ("source", "change", "left", "reason"),
+    [
+        ("x", lambda: replace_by_one_of_the_same_size("x/f"), "x/f", "复制后已更改"),
+        ("x", lambda: relink("x/link"), "x/link", "复制后已更改"),
+        ("x", lambda: make("x/new/g"), "x/new/g", "复制时尚不存在"),
+        ("x/f", lambda: append("x/f"), "x/f", "复制后已更改"),
+    ],
+    ids=["replaced", "relinked", "added", "a file appended"],
+)
+def test_what_changed_after_it_was_copied_stays_and_is_named(
+    source, change, left, reason, across_volumes, after_copying
+):
+    make("x/f", "x/g")
+    os.symlink("f", "x/link")
+    after_copying("x/f", change)
+    result = ai.move_or_copy_folders(plan(("A", "B", source)), "out")
+    target = os.path.join("out/A/B", os.path.basename(source))
+    assert result["failed"] == [
+        {
+            "source": source,
+            "target": target,
+            "error": f"文件夹已复制到 {target}，但源文件夹未能完全删除，留下 {left}: {reason}",
+        }
+    ]
+    assert entries("x") == ([left] if source == "x" else ["x/f", "x/g", "x/link"])
+    assert tree("out")[os.path.join(target, "f") if source == "x" else target] == "x/f"
+
+
+def test_a_move_to_another_volume_takes_links_and_empty_folders_along(across_volumes):
+    make("x/f", "x/y/g")
+    os.makedirs("x/empty")
+    os.link("x/f", "x/y/hard link")
+    os.symlink("nowhere", "x/dangling")
+    os.symlink("y", "x/link")
+    result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
+    assert column(result["success"]) == ["out/A/B/x"]
+    assert not os.path.lexists("x")
+    assert entries("out") == [
+        "out/A/B/x/dangling",
+        "out/A/B/x/empty",
+        "out/A/B/x/f",
+        "out/A/B/x/link",
+        "out/A/B/x/y/g",
+        "out/A/B/x/y/hard link",
+    ]
 
 
 def test_a_malformed_plan_changes_nothing_and_a_malformed_entry_fails_alone(log):

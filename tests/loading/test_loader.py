@@ -6,7 +6,7 @@ import time
 import pytest
 
 from fakes.host import within
-from fakes.special_files import make_special_file
+from fakes.special_files import make_special_file, swap_in_a_pipe
 from lib import ai
 
 
@@ -64,11 +64,20 @@ def test_an_unreadable_path_gives_nothing(tmp_path, monkeypatch, log):
 
 
 @pytest.mark.parametrize(
-    ("kind", "described"), [("pipe", "命名管道"), ("socket", "套接字"), ("device", "字符设备")]
+    ("kind", "described"),
+    [
+        ("pipe", "命名管道"),
+        ("socket", "套接字"),
+        ("device", "字符设备"),
+        ("swapped pipe", "命名管道"),
+    ],
 )
-def test_a_special_file_is_not_opened(kind, described, tmp_path, log):
+def test_a_special_file_is_not_opened(kind, described, tmp_path, monkeypatch, log):
     file = tmp_path / f"{kind}.txt"
-    make_special_file(kind, file)
+    if kind == "swapped pipe":
+        swap_in_a_pipe(monkeypatch, file)
+    else:
+        make_special_file(kind, file)
     assert within(60, ai.load_document, str(file)) == []
     assert log.at("error") == [f"不是普通文件，无法读取: {file}, 类型: {described}"]
 

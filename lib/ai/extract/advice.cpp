@@ -1,6 +1,7 @@
 #include "extract/advice.h"
 
 #include "support/format.h"
+#include "support/paths.h"
 
 namespace ai::advice {
 namespace {
@@ -41,7 +42,9 @@ Extraction for_pptx() {
       "3. 或将PPTX内容复制到文本文件中");
 }
 
-Extraction for_ppt(const Text& file_name, double kilobytes) {
+Extraction for_ppt(const Text& path) {
+  constexpr double kKilobyte = 1024;
+  const double kilobytes = static_cast<double>(path::size(path)) / kKilobyte;
   return advise(
       fmt("【PPT 文件识别失败】\n\n"
           "文件: {}\n"
@@ -65,7 +68,7 @@ Extraction for_ppt(const Text& file_name, double kilobytes) {
           "【说明】\n"
           "此 PPT 文件可能是 Office 2003 格式（.ppt），处理较为困难。\n"
           "强烈推荐使用 Moonshot API 或转换为 PPTX 格式。",
-          file_name, kilobytes));
+          path::base_name(path), kilobytes));
 }
 
 }  // namespace ai::advice

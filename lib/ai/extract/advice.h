@@ -9,6 +9,7 @@ Extraction for_doc();
 Extraction for_xlsx();
 Extraction for_xls();
 Extraction for_pptx();
-Extraction for_ppt(const Text& file_name, double kilobytes);
+// Names the file and gives its size: throws OSError when that cannot be read.
+Extraction for_ppt(const Text& path);
 
 }  // namespace ai::advice

@@ -141,7 +141,7 @@ Extraction extract_ppt(const Text& path, const ExtractOptions& options) {
   if (auto found = scan_ppt(path, options.max_chars)) return *found;
   if (auto found = placeholder_or_remote_text(path, "PPT", options)) return *found;
   log::warning("⚠️  所有 PPT 识别方法都失败了");
-  return advice::for_ppt(path::base_name(path), static_cast<double>(path::size(path)) / kKilobyte);
+  return advice::for_ppt(path);
 }
 
 }  // namespace ai

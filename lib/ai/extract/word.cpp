@@ -5,6 +5,7 @@
 #include "extract/office_session.h"
 #include "extract/raw_scan.h"
 #include "extract/table_row.h"
+#include "extract/unreadable.h"
 
 namespace ai {
 namespace {
@@ -76,7 +77,7 @@ Extraction extract_docx(const Text& path, const ExtractOptions& options) {
   const Int max_chars = options.max_chars;
   if (auto found = read_with_python_docx(path, max_chars)) return *found;
   if (auto found = read_with_docx2txt(path, max_chars, "docx2txt处理失败: {}")) return *found;
-  return {"", "未能提取内容"};
+  return unreadable::docx(path, options);
 }
 
 Extraction extract_doc(const Text& path, const ExtractOptions& options) {

@@ -7,32 +7,16 @@
 namespace ai {
 namespace {
 
-const char* described(path::SpecialFile kind) {
-  switch (kind) {
-    case path::SpecialFile::NamedPipe:
-      return "命名管道";
-    case path::SpecialFile::Socket:
-      return "套接字";
-    case path::SpecialFile::CharacterDevice:
-      return "字符设备";
-    case path::SpecialFile::BlockDevice:
-      return "块设备";
-  }
-  return "特殊文件";
-}
-
 bool is_readable(const Text& file_path) {
   if (!path::exists(file_path)) {
     log::error("文件不存在: {}", file_path);
     return false;
   }
-  // Opened, a pipe would wait for a writer, on a thread that no time limit may bound.
-  if (const auto kind = path::special_file(file_path)) {
-    log::error("不是普通文件，无法读取: {}, 类型: {}", file_path, described(*kind));
-    return false;
-  }
   const auto report = [&](const Error& error) {
-    if (error.is(PyExc_PermissionError)) {
+    if (error.is(path::special_file_error())) {
+      // Opened, a pipe would wait for a writer, on a thread that no time limit may bound.
+      log::error.write(error.text());
+    } else if (error.is(PyExc_PermissionError)) {
       log::error("没有权限读取文件: {}", file_path);
     } else {
       log::error("文件读取测试失败: {}, 错误: {}", file_path, error);

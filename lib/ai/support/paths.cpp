@@ -56,38 +56,197 @@ bool crosses_volumes(const Error& error) {
   return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
 }
 
-// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
-const char* described(SpecialFile kind) {
-  switch (kind) {
-    case SpecialFile::NamedPipe:
-      return "a named pipe";
-    case SpecialFile::Socket:
-      return "a socket";
-    case SpecialFile::CharacterDevice:
-      return "a character device";
-    case SpecialFile::BlockDevice:
-      return "a block device";
+std::optional<SpecialFile> special_kind(const py::object& mode) {
+  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
+      {"S_ISFIFO", SpecialFile::NamedPipe},
+      {"S_ISSOCK", SpecialFile::Socket},
+      {"S_ISCHR", SpecialFile::CharacterDevice},
+      {"S_ISBLK", SpecialFile::BlockDevice},
+  }};
+  const py::object stat = import_module("stat");
+  for (const auto& [test, kind] : kTests) {
+    if (truthy(stat.attr(test)(mode))) return kind;
   }
-  return "a special file";
+  return std::nullopt;
 }
 
-// shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full.
-py::object copy_of_regular_files() {
-  const Signature signature{"copy_regular_file",
-                            {param::any("src"), param::any("dst"), param::kwargs()}};
-  return make_function(signature, [](const Arguments& args) {
-    const Text source = args["src"];
-    if (const auto kind = special_file(source)) {
-      raise(shutil("SpecialFileError"), fmt("`{}` is {}", source, described(*kind)));
-    }
-    return shutil("copy2")(source, args["dst"], **py::dict(args["kwargs"]));
+// How a special file is refused, given its path.
+using Refusal = Text (*)(const Text& path, SpecialFile kind);
+
+// In the words with which shutil refuses the one kind that it knows: "`x` is a named pipe".
+Text described_as_shutil_does(const Text& path, SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::NamedPipe:
+      return fmt("`{}` is a named pipe", path);
+    case SpecialFile::Socket:
+      return fmt("`{}` is a socket", path);
+    case SpecialFile::CharacterDevice:
+      return fmt("`{}` is a character device", path);
+    case SpecialFile::BlockDevice:
+      return fmt("`{}` is a block device", path);
+  }
+  return fmt("`{}` is a special file", path);
+}
+
+// For `open(..., opener=...)`: opens without waiting for a pipe's writer, and refuses what then
+// turns out to be a special file, so that the test and the read are about one file. Blocking is
+// set again for the read.
+py::object opener(Refusal refusal) {
+  const Signature signature{"open_without_waiting", {param::any("path"), param::any("flags")}};
+  return make_function(signature, [refusal](const Arguments& args) {
+    const Text path = Text::of(args["path"]);
+    const py::object descriptor = os("open")(args["path"], args["flags"] | os("O_NONBLOCK"));
+    on_any_error(
+        [&] {
+          if (const auto kind = special_kind(os("fstat")(descriptor).attr("st_mode"))) {
+            raise(special_file_error(), refusal(path, *kind));
+          }
+          os("set_blocking")(descriptor, true);
+        },
+        [&] { best_effort([&] { os("close")(descriptor); }); });
+    return descriptor;
   });
 }
 
-void copy_tree(const Text& source, const Text& target) {
-  // Followed, a link could lead round in a circle or into the growing copy.
-  shutil("copytree")(source, target, "symlinks"_a = true,
-                     "copy_function"_a = copy_of_regular_files());
+// `open(path, mode, **options)` for reading, refusing a special file in the words of `refusal`,
+// before it is opened and once it is. Windows has no way to open without waiting; there the test
+// before has to do.
+py::object open_regular(const Text& path, const char* mode, Refusal refusal,
+                        const py::dict& options = {}) {
+  if (const auto kind = special_file(path)) raise(special_file_error(), refusal(path, *kind));
+  if (!find_attribute(import_module("os"), "O_NONBLOCK")) return open()(path, mode, **options);
+  return open()(path, mode, "opener"_a = opener(refusal), **options);
+}
+
+// What a copy found in each entry of a tree when it copied it: afterwards, a move removes only
+// what was copied and has not changed since. Keyed by the paths that copytree forms.
+class CopyRecord {
+ public:
+  // For copytree's `ignore`, which it calls with each folder that it is about to copy and the names
+  // of its entries. Records the folder and its links; files are recorded as they are copied. What
+  // is gone already is not recorded, and fails the copy. A junction, which copytree enters as a
+  // folder, is removed as the link that it is.
+  py::object lister() {
+    const Signature signature{"record_listing", {param::any("src"), param::any("names")}};
+    return make_function(signature, [entries = entries_](const Arguments& args) {
+      const Text folder = args["src"];
+      const auto status_of = [](const Text& path) {
+        return best_effort(PyExc_OSError, [&] { return py::object(os("lstat")(path)); });
+      };
+      const auto own = status_of(folder);
+      if (own && !entries.contains(folder)) entries[folder] = folder_state(*own);
+      for (const Text& name : texts(args["names"])) {
+        const Text entry = join(folder, name);
+        const auto status = status_of(entry);
+        if (status && (is_link_status(*status) || holds("isjunction", entry))) {
+          entries[entry] = state(*status);
+        }
+      }
+      return py::list();
+    });
+  }
+
+  // shutil.copy2, which would copy a device as a file: /dev/zero until the disk is full. Copies
+  // from the very file that it examined and records.
+  py::object copier() {
+    const Signature signature{"copy_regular_file", {param::any("src"), param::any("dst")}};
+    return make_function(signature, [entries = entries_](const Arguments& args) {
+      constexpr Int kChunk = Int{1024} * 1024;
+      const Text source = args["src"];
+      const py::object target = args["dst"];
+      with(open_regular(source, "rb", described_as_shutil_does), [&](const py::object& from) {
+        entries[source] = state(os("fstat")(from.attr("fileno")()));
+        with(open()(target, "wb"),
+             [&](const py::object& into) { shutil("copyfileobj")(from, into, kChunk); });
+      });
+      shutil("copystat")(source, target);
+      return target;
+    });
+  }
+
+  // Removes what was copied and is as it was then: `root` and what lies in it, innermost first,
+  // folders once they are empty. Returns the first entry that stays, and why.
+  std::optional<Remains> remove_copied(const Text& root) {
+    remove_entry(root);
+    return remains_;
+  }
+
+ private:
+  static py::tuple identity(const py::object& status) {
+    return py::make_tuple(status.attr("st_dev"), status.attr("st_ino"));
+  }
+
+  // Of a folder only which one it is: its times change as its entries go.
+  static py::tuple folder_state(const py::object& status) {
+    return py::make_tuple(identity(status));
+  }
+
+  // The time of the last change of status comes last.
+  static py::tuple state(const py::object& status) {
+    return py::make_tuple(identity(status), status.attr("st_mode"), status.attr("st_size"),
+                          status.attr("st_mtime_ns"), status.attr("st_ctime_ns"));
+  }
+
+  static bool is_link_status(const py::object& status) {
+    return truthy(import_module("stat").attr("S_ISLNK")(status.attr("st_mode")));
+  }
+
+  static bool is_folder_status(const py::object& status) {
+    return truthy(import_module("stat").attr("S_ISDIR")(status.attr("st_mode")));
+  }
+
+  void keep(const Text& path, const Text& reason) {
+    if (!remains_) remains_ = Remains{path, reason};
+  }
+
+  // Keeps `path` unless the record holds `now` for it.
+  bool is_as_copied(const Text& path, py::object now) {
+    py::object then = entries_.attr("get")(path);
+    if (then.is_none()) {
+      keep(path, "复制时尚不存在");
+      return false;
+    }
+    // Removing another link of the file changed its time of last change of status.
+    if (unlinked_.contains(now[py::int_(0)])) {
+      now = now[py::slice(0, -1, 1)];
+      then = then[py::slice(0, -1, 1)];
+    }
+    if (then.equal(now)) return true;
+    keep(path, "复制后已更改");
+    return false;
+  }
+
+  void remove_entry(const Text& path) {
+    const auto noting = [&](const Error& error) { keep(path, error.text()); };
+    const auto status = attempt([&] { return py::object(os("lstat")(path)); }, noting);
+    if (!status) return;
+    if (!is_folder_status(*status) || holds("isjunction", path)) {
+      const py::tuple now = state(*status);
+      if (!is_as_copied(path, now)) return;
+      attempt(
+          [&] {
+            remove(path);
+            unlinked_.add(now[py::int_(0)]);
+          },
+          noting);
+      return;
+    }
+    const auto names = attempt([&] { return texts(os("listdir")(path)); }, noting);
+    if (!names) return;
+    for (const Text& name : *names) remove_entry(join(path, name));
+    if (is_as_copied(path, folder_state(*status))) attempt([&] { remove_folder(path); }, noting);
+  }
+
+  py::dict entries_;
+  // The identities of the files of which a link was removed.
+  py::set unlinked_;
+  std::optional<Remains> remains_;
+};
+
+// Followed, a link could lead round in a circle or into the growing copy.
+void copy_tree(const Text& source, const Text& target, CopyRecord& record) {
+  shutil("copytree")(source, target, "symlinks"_a = true, "copy_function"_a = record.copier(),
+                     "ignore"_a = record.lister());
 }
 
 // Asked before anything is copied. Root, and Windows, are told yes too readily, so removing the
@@ -105,25 +264,19 @@ void refuse_unremovable(const Text& folder) {
   }
 }
 
-std::optional<Remains> remove_tree(const Text& folder) {
-  std::optional<Remains> remains;
-  const Signature signature{"note_failure",
-                            {param::any("function"), param::any("path"), param::any("error")}};
-  const py::object note = make_function(signature, [&remains](const Arguments& args) {
-    if (!remains) remains = Remains{Text::of(args["path"]), Text::of(args["error"])};
-  });
-  shutil("rmtree")(folder, "onexc"_a = note);
-  return remains;
-}
-
 std::optional<Remains> move_by_copying(const Text& source, const Text& target) {
-  if (holds("islink", source) || !is_folder(source)) {
-    shutil("move")(source, target, "copy_function"_a = copy_of_regular_files());
+  CopyRecord record;
+  if (holds("islink", source)) {
+    shutil("move")(source, target, "copy_function"_a = record.copier());
     return std::nullopt;
   }
-  refuse_unremovable(source);
-  copy_tree(source, target);
-  return remove_tree(source);
+  if (is_folder(source)) {
+    refuse_unremovable(source);
+    copy_tree(source, target, record);
+  } else {
+    record.copier()(source, target);
+  }
+  return record.remove_copied(source);
 }
 
 }  // namespace
@@ -156,24 +309,36 @@ bool exists(const Text& path) { return holds("exists", path); }
 bool is_folder(const Text& path) { return holds("isdir", path); }
 
 std::optional<SpecialFile> special_file(const Text& path) {
-  constexpr std::array<std::pair<const char*, SpecialFile>, 4> kTests{{
-      {"S_ISFIFO", SpecialFile::NamedPipe},
-      {"S_ISSOCK", SpecialFile::Socket},
-      {"S_ISCHR", SpecialFile::CharacterDevice},
-      {"S_ISBLK", SpecialFile::BlockDevice},
-  }};
   // What os.path.exists takes for "cannot be examined".
   const py::tuple unexaminable =
       py::make_tuple(py::handle(PyExc_OSError), py::handle(PyExc_ValueError));
   const auto mode = catching(
       unexaminable, [&] { return py::object(os("stat")(path).attr("st_mode")); },
       [](const Error&) {});
-  if (!mode) return std::nullopt;
-  const py::object stat = import_module("stat");
-  for (const auto& [test, kind] : kTests) {
-    if (truthy(stat.attr(test)(*mode))) return kind;
-  }
-  return std::nullopt;
+  return mode ? special_kind(*mode) : std::nullopt;
+}
+
+Text refusal(const Text& path, SpecialFile kind) {
+  const auto described = [&] {
+    switch (kind) {
+      case SpecialFile::NamedPipe:
+        return "命名管道";
+      case SpecialFile::Socket:
+        return "套接字";
+      case SpecialFile::CharacterDevice:
+        return "字符设备";
+      case SpecialFile::BlockDevice:
+        return "块设备";
+    }
+    return "特殊文件";
+  };
+  return fmt("不是普通文件，无法读取: {}, 类型: {}", path, described());
+}
+
+py::object special_file_error() { return shutil("SpecialFileError"); }
+
+void refuse_special_file(const Text& path) {
+  if (const auto kind = special_file(path)) raise(special_file_error(), refusal(path, *kind));
 }
 
 Int size(const Text& path) { return to_int(os_path().attr("getsize")(path)); }
@@ -186,7 +351,7 @@ bool is_empty_folder(const Text& path) { return !truthy(os("listdir")(path)); }
 
 void remove_folder(const Text& path) { os("rmdir")(path); }
 
-py::object open_binary(const Text& path) { return open()(path, "rb"); }
+py::object open_binary(const Text& path) { return open_regular(path, "rb", refusal); }
 
 py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
   return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
@@ -195,18 +360,19 @@ py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
 Text read_text(const Text& path, std::optional<Int> limit) {
   // read(n) sets aside room for n characters before it reads one: 2**36 is a MemoryError.
   constexpr Int kLargestRead = Int{1024} * 1024;
-  return with(open()(path, "r", "encoding"_a = "utf-8", "errors"_a = "ignore"),
-              [&](const py::object& file) {
-                if (!limit || *limit < 0) return Text(file.attr("read")());
-                std::vector<Text> pieces;
-                for (Int left = *limit; left > 0;) {
-                  const Text piece = file.attr("read")(std::min(left, kLargestRead));
-                  if (piece.empty()) break;
-                  pieces.push_back(piece);
-                  left -= piece.size();
-                }
-                return Text().join(pieces);
-              });
+  return with(
+      open_regular(path, "r", refusal, py::dict("encoding"_a = "utf-8", "errors"_a = "ignore")),
+      [&](const py::object& file) {
+        if (!limit || *limit < 0) return Text(file.attr("read")());
+        std::vector<Text> pieces;
+        for (Int left = *limit; left > 0;) {
+          const Text piece = file.attr("read")(std::min(left, kLargestRead));
+          if (piece.empty()) break;
+          pieces.push_back(piece);
+          left -= piece.size();
+        }
+        return Text().join(pieces);
+      });
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of `open(path).write(text)`.
@@ -278,7 +444,8 @@ Text free_path(const Text& wanted) {
 
 void copy_folder(const Text& source, const Text& target) {
   refuse_own_inside("copy", source, target);
-  copy_tree(source, target);
+  CopyRecord record;
+  copy_tree(source, target, record);
 }
 
 std::optional<Remains> move_folder(const Text& source, const Text& target) {

@@ -47,6 +47,15 @@ enum class SpecialFile { NamedPipe, Socket, CharacterDevice, BlockDevice };
 // file, a folder, and a path that cannot be examined.
 std::optional<SpecialFile> special_file(const Text& path);
 
+// The words in which one is refused: "不是普通文件，无法读取: <path>, 类型: 命名管道".
+Text refusal(const Text& path, SpecialFile kind);
+
+// shutil.SpecialFileError, an OSError, which the reads below raise with the refusal.
+py::object special_file_error();
+
+// Throws special_file_error() when `path` leads to a special file.
+void refuse_special_file(const Text& path);
+
 // In bytes. This and the following throw OSError.
 Int size(const Text& path);
 // Creates the folder and its missing parents; one that exists is fine.
@@ -57,7 +66,9 @@ bool is_empty_folder(const Text& path);
 // Removes an empty folder.
 void remove_folder(const Text& path);
 
-// `open(path, "rb")`; use it through `with`.
+// `open(path, "rb")`; use it through `with`. This and the two reads refuse a special file as
+// refuse_special_file does, also one that is put in the path's place after that test: where the
+// platform can, the file is opened without waiting for a pipe's writer and examined once open.
 py::object open_binary(const Text& path);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
@@ -115,13 +126,16 @@ struct Remains {
 };
 
 // Both require a free `target`, and throw for one inside `source`. Links within the folder stay
-// links. A special file in the folder is not read: the copy throws, naming it, once it has copied
-// the rest. After a failure every file is still whole in at least one of the two places.
+// links. A special file in the folder is not read, not even one put in a file's place while the
+// copy runs: the copy throws, naming it, once it has copied the rest. After a failure every file is
+// still whole in at least one of the two places.
 void copy_folder(const Text& source, const Text& target);
 // A move to another volume copies and then removes the source. It throws PermissionError, before
 // anything is copied, where the source's parent or one of its folders would refuse to let go of
-// an entry. Where removing fails anyway (a file in use on Windows), the copy is complete and what
-// was left is returned.
+// an entry. Removing takes only what was copied and is as it was then: what was written, replaced
+// or added while the copy ran stays, with the folders that hold it. Where anything stays, or
+// removing fails (a file in use on Windows), the copy is complete and the first entry that was left
+// is returned.
 std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path

@@ -9,7 +9,7 @@ inline Text to_base64(const py::bytes& data) {
   return import_from("base64", "b64encode")(data).attr("decode")("ascii");
 }
 
-// The whole file, unchanged. Throws OSError.
+// The whole file, unchanged. Throws OSError, also for a pipe, a socket or a device.
 inline Text encode_image_to_base64(const Text& image_path) {
   return to_base64(path::read_bytes(image_path));
 }

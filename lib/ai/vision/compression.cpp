@@ -120,6 +120,9 @@ class Compression {
 }  // namespace
 
 py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits) {
+  // Neither this process nor the child may wait for a pipe's writer.
+  noting_failure([&] { path::refuse_special_file(image_path); },
+                 [](const Error& refusal) { log::error.write(refusal.text()); });
   const Text name = path::base_name(image_path);
   const auto by_child_or_unchanged = [&](const Text& last_warning) {
     if (auto jpeg = compress_in_child_process(image_path, limits)) return *jpeg;

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "support/error.h"
+#include "support/paths.h"
 
 namespace ai {
 namespace {
@@ -60,6 +61,8 @@ py::dict child_options() {
 }
 
 std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
+  // The child would wait for a pipe's writer until it is killed.
+  path::refuse_special_file(image_path);
   const py::list command =
       py::make_tuple(interpreter(), "-c", kProgram, image_path, std::to_string(limits.max_side),
                      std::to_string(limits.quality));

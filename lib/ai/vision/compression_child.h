@@ -7,7 +7,7 @@ namespace ai {
 
 // Compresses the image in a new interpreter, where a crash of Pillow cannot harm the host. Takes no
 // lock and at most 30 seconds. Every failure is logged and gives nothing; so does a frozen host,
-// which has no interpreter to start.
+// which has no interpreter to start, and a pipe, a socket or a device, for which none is started.
 std::optional<py::bytes> compress_in_child_process(const Text& image_path, JpegLimits limits);
 
 }  // namespace ai

@@ -73,6 +73,7 @@ Text recognize_image_with_basic_ocr(const Text& image_path, Int max_chars) {
   const auto recognize = [&] {
     log::info("🔍 [OCR识别-开始] 文件={}, max_chars={}", path::base_name(image_path), max_chars);
     log::info("使用增强版OCR方法处理图片");
+    path::refuse_special_file(image_path);
     const Text enhanced = preprocess_image_for_ocr(image_path);
     return finally([&] { return read_text(image_path, enhanced).first(max_chars); },
                    [&] {

@@ -68,6 +68,7 @@ void write_copy(const Text& image_path, const Text& copy) {
 
 Text preprocess_image_for_ocr(const Text& image_path) {
   const auto preprocess = [&] {
+    path::refuse_special_file(image_path);
     Text copy = path::temporary("enhanced_", ".png");
     on_any_error([&] { write_copy(image_path, copy); },
                  [&] { best_effort([&] { path::remove(copy); }); });
