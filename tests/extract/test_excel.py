@@ -218,26 +218,23 @@ def test_xlrd_reads_what_pandas_does_not_take_for_a_workbook(tmp_path, log):
     assert log.at("debug") == ["pandas处理XLS失败: 无法识别的工作簿格式: None"]
 
 
-@pytest.mark.parametrize("method", ["pandas", "xlrd"])
+@pytest.mark.parametrize(
+    ("method", "line"),
+    [("pandas", "pandas处理XLS工作表 S1 失败: "), ("xlrd", "xlrd处理工作表 0 失败: ")],
+)
 def test_a_sheet_that_starts_past_the_end_of_the_workbook_is_left_out(
-    method, read, log, monkeypatch
+    method, line, tmp_path, monkeypatch, log
 ):
-    real_write = FORMATS["xls"][0]
-
-    def write_with_the_first_sheet_misplaced(path, *sheets):
-        data = Path(real_write(path, *sheets)).read_bytes()
-        # The record that names sheet S1 says where it starts.
-        at = data.index(struct.pack("<HH", 0x0085, 10), 512) + 4
-        path.write_bytes(data[:at] + struct.pack("<I", 60000) + data[at + 4 :])
-        return str(path)
-
-    monkeypatch.setitem(FORMATS, "xls", (write_with_the_first_sheet_misplaced, FORMATS["xls"][1]))
-    text = read("xls", method, "first", "second")
-    assert [block.split()[1] for block in text.split("\n\n")] == ["S2"]
-    (line,) = log.at("debug")
-    assert line.startswith(
-        "pandas处理XLS工作表 S1 失败: " if method == "pandas" else "xlrd处理工作表 0 失败: "
-    )
+    monkeypatch.setattr(ai, "HAS_PANDAS", method == "pandas")
+    path = Path(write_xls(tmp_path / "a.xls", "first", "second"))
+    data = path.read_bytes()
+    # The record that names sheet S1 says where it starts: far past the end of the workbook.
+    at = data.index(struct.pack("<HH", 0x0085, 10), 512) + 4
+    path.write_bytes(data[:at] + struct.pack("<I", 60000) + data[at + 4 :])
+    text, used = ai.extract_xls_content(str(path))
+    assert (used, [block.split()[1] for block in text.split("\n\n")]) == (method, ["S2"])
+    (logged,) = log.at("debug")
+    assert logged.startswith(line)
 
 
 def test_without_xlrd_no_xls_is_read(tmp_path, monkeypatch, log):
@@ -252,8 +249,8 @@ def test_crafted_and_corner_cell_workbooks_are_read_with_little_memory(tmp_path)
     def container(name, *streams, **layout):
         return write_compound_file(tmp_path / f"{name}.xls", streams, **layout)
 
-    # Its first row comes after its last, hidden behind an embedded chart.
-    hiding = xls_stream(ROWS, end_row=2, chart_first=True)
+    # Dimensions whose first row comes after their last, hidden behind an embedded chart.
+    hiding = xls_stream(ROWS, first_row=3, end_row=2, chart_first=True)
     crafted = [
         container("chart", ("Workbook", hiding)),
         container("both names", ("WORKBOOK", hiding), ("Book", hiding)),

@@ -50,12 +50,12 @@ def write_xls_claiming(path, rows, **claims):
     return str(path)
 
 
-def xls_stream(rows, *, end_row=None, last_text_at=None, chart_first=False):
+def xls_stream(rows, *, first_row=None, end_row=None, last_text_at=None, chart_first=False):
     """The workbook stream of a sheet as `write_xls` writes it, whose records then claim other
-    cells, as a damaged field does: its dimensions claim the rows from 2**32 - 16 up to `end_row`
-    (the row after the last: a first row after it), and its last text cell lies at
-    `last_text_at`, a row and a column. The format's grid has 65536 rows and 256 columns. With
-    `chart_first`, the sheet begins with an embedded chart, a BOF and an EOF of its own."""
+    cells, as a damaged field does: its dimensions claim the rows from `first_row` up to
+    `end_row` (the row after the last), and its last text cell lies at `last_text_at`, a row and
+    a column. The format's grid has 65536 rows and 256 columns. With `chart_first`, the sheet
+    begins with an embedded chart, a BOF and an EOF of its own."""
     stream = bytearray(_xls_workbook([rows]).get_biff_data())
     bodies = {}  # Where the body of the last record of each kind starts.
     at = 0
@@ -63,8 +63,10 @@ def xls_stream(rows, *, end_row=None, last_text_at=None, chart_first=False):
         kind, size = struct.unpack_from("<HH", stream, at)
         bodies[kind] = at + 4
         at += 4 + size
+    if first_row is not None:
+        struct.pack_into("<I", stream, bodies[0x0200], first_row)
     if end_row is not None:
-        struct.pack_into("<II", stream, bodies[0x0200], 2**32 - 16, end_row)
+        struct.pack_into("<I", stream, bodies[0x0200] + 4, end_row)
     if last_text_at is not None:
         struct.pack_into("<HH", stream, bodies[0x00FD], *last_text_at)
     if chart_first:

@@ -87,12 +87,18 @@ py::object discarded_log() {
 }
 
 // The XLS workbook at `path`, whose sheets xlrd parses one by one when asked for them; a sheet let
-// go with `unload_sheet` takes no memory after that. Requires xlrd.
+// go with `unload_sheet` takes no more memory. Requires xlrd.
 py::object open_xls(const Text& path) {
   if (!globals::kHasXlrd.is_set()) raise(PyExc_ImportError, "xlrd 未安装");
   // Read whole at once, so that the file is not kept open, nor mapped, while the sheets are read.
   return globals::kXlrd.get().attr("open_workbook")(
       path, "on_demand"_a = true, "use_mmap"_a = false, "logfile"_a = discarded_log());
+}
+
+// Lets go of a sheet that `book` parsed on demand. xlrd reads the workbooks of Excel 4 and before
+// whole, and could not parse a sheet of them again.
+void unload_sheet(const py::object& book, const py::object& sheet) {
+  if (truthy(book.attr("on_demand"))) book.attr("unload_sheet")(sheet);
 }
 
 // pandas' own reader of XLS files, over `book` that xlrd opened, in a pandas ExcelFile that
@@ -158,7 +164,7 @@ std::optional<Text> render_pandas_sheet(const PandasWorkbook& workbook, const py
                                                          "nrows"_a = kMaxRows);
       },
       [&] {
-        if (workbook.xls) workbook.xls->attr("unload_sheet")(name);
+        if (workbook.xls) unload_sheet(*workbook.xls, name);
       });
   if (truthy(table.attr("empty"))) return std::nullopt;
   // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
@@ -241,7 +247,7 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
         }
         return block;
       },
-      [&] { workbook.attr("unload_sheet")(index); });
+      [&] { unload_sheet(workbook, index); });
 }
 
 Found read_with_xlrd(const Text& path, Int max_chars) {
