@@ -1,4 +1,6 @@
+import contextlib
 import datetime
+import importlib.util
 import json
 import os
 import shutil
@@ -136,6 +138,38 @@ def test_a_workbook_is_read_by_its_content_whatever_its_name(kind, named, tmp_pa
         == ("工作表: S1\n  name   n\napples 400", "pandas")
     )
     assert not log.lines
+
+
+@pytest.fixture
+def calamine(monkeypatch):
+    """python-calamine, in this process, as a host may have it installed."""
+    spec = importlib.util.spec_from_file_location(
+        "python_calamine", PACKAGES / "python_calamine.py"
+    )
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    monkeypatch.setitem(sys.modules, "python_calamine", module)
+
+
+@pytest.mark.parametrize(
+    ("kind", "option", "method"),
+    [
+        ("xls", "io.excel.xls.reader", "pandas"),
+        ("xlsx", "io.excel.xlsx.reader", "pandas"),
+        # Where pyxlsb is missing, pandas would take python-calamine for this format.
+        ("xlsb", None, "处理建议"),
+    ],
+)
+def test_no_workbook_goes_to_python_calamine(kind, option, method, tmp_path, calamine, log):
+    if kind == "xlsb":
+        path = write_zip(tmp_path / "a.xlsx", {"xl/workbook.bin": b""})
+        extract = ai.extract_xlsx_content
+    else:
+        write, extract = FORMATS[kind]
+        path = write(tmp_path / f"a.{kind}", ROWS)
+    with pandas.option_context(option, "calamine") if option else contextlib.nullcontext():
+        assert extract(path)[1] == method
+    assert "calamine" not in log.text
 
 
 @pytest.mark.parametrize("warnings", ["default", "error"])
