@@ -6,7 +6,7 @@ import shutil
 
 import pytest
 
-from fakes.host import run_host
+from fakes.host import PACKAGES, run_host
 from fakes.model_server import classification
 from lib import ai
 
@@ -54,7 +54,8 @@ def flags_set(state):
 
 
 def test_with_every_package():
-    state = start()
+    # python-calamine, which the module only looks for, as a host may have it.
+    state = start(app=PACKAGES)
     assert flags_set(state) - {"HAS_ANTIWORD"} == {
         f"HAS_{name}"
         for name in ("PANDAS", "DOCX2TXT", "XLRD", "CALAMINE", "PYTESSERACT", "OPENCV")

@@ -1,5 +1,9 @@
-import ast
+import contextlib
 import datetime
+import importlib.util
+import json
+import os
+import shutil
 import struct
 import sys
 import zipfile
@@ -13,12 +17,15 @@ import xlrd
 
 from fakes.documents import (
     write_biff2_xls,
+    write_compound_file,
     write_xls,
     write_xls_claiming,
+    write_xls_with_corner_cells,
     write_xlsx,
     write_zip,
+    xls_stream,
 )
-from fakes.host import run_host
+from fakes.host import PACKAGES, run_host
 from fakes.office import BROKEN, workbook
 from lib import ai
 
@@ -117,14 +124,64 @@ def test_xlrd_writes_dates_as_dates(read):
     )
 
 
+ROWS = [["name", "n"], ["apples", 400]]
+
+
+@pytest.mark.parametrize(("kind", "named"), [("xls", "xlsx"), ("xlsx", "xls")])
+def test_a_workbook_is_read_by_its_content_whatever_its_name(kind, named, tmp_path, log):
+    write, extract = FORMATS[kind]
+    path = write(tmp_path / f"a.{kind}", ROWS)
+    renamed = str(shutil.copy(path, tmp_path / f"b.{named}"))
+    assert (
+        FORMATS[named][1](renamed)
+        == extract(path)
+        == ("工作表: S1\n  name   n\napples 400", "pandas")
+    )
+    assert not log.lines
+
+
+@pytest.fixture
+def calamine(monkeypatch):
+    """python-calamine, in this process, as a host may have it installed."""
+    spec = importlib.util.spec_from_file_location(
+        "python_calamine", PACKAGES / "python_calamine.py"
+    )
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    monkeypatch.setitem(sys.modules, "python_calamine", module)
+
+
+@pytest.mark.parametrize(
+    ("kind", "option", "method"),
+    [
+        ("xls", "io.excel.xls.reader", "pandas"),
+        ("xlsx", "io.excel.xlsx.reader", "pandas"),
+        # Where pyxlsb is missing, pandas would take python-calamine for this format.
+        ("xlsb", None, "处理建议"),
+    ],
+)
+def test_no_workbook_goes_to_python_calamine(kind, option, method, tmp_path, calamine, log):
+    if kind == "xlsb":
+        path = write_zip(tmp_path / "a.xlsx", {"xl/workbook.bin": b""})
+        extract = ai.extract_xlsx_content
+    else:
+        write, extract = FORMATS[kind]
+        path = write(tmp_path / f"a.{kind}", ROWS)
+    with pandas.option_context(option, "calamine") if option else contextlib.nullcontext():
+        assert extract(path)[1] == method
+    assert "calamine" not in log.text
+
+
 @pytest.mark.parametrize("warnings", ["default", "error"])
 def test_no_workbook_warns_when_read(warnings, tmp_path, monkeypatch):
     monkeypatch.setenv("PYTHONWARNINGS", warnings)
     day = datetime.date(2023, 3, 15)
+    xls = write_xls(tmp_path / "a.xls", [["名称", "n", "day"], ["a", 1.5, (day, "D-M-YY")], [True]])
     paths = [
-        write_xls(tmp_path / "a.xls", [["名称", "n", "day"], ["a", 1.5, (day, "D-M-YY")], [True]]),
+        xls,
         write_xlsx(tmp_path / "a.xlsx", [["名称", "n", "day"], ["a", 1.5, day], [True]]),
-        write_biff2_xls(tmp_path / "old.xls", [["name", "n"], ["apples", 400]]),
+        shutil.copy(xls, tmp_path / "b.xlsx"),
+        write_biff2_xls(tmp_path / "old.xls", ROWS),
     ]
     program = """
         import sys
@@ -133,74 +190,130 @@ def test_no_workbook_warns_when_read(warnings, tmp_path, monkeypatch):
             extract = ai.extract_xlsx_content if path.endswith("x") else ai.extract_xls_content
             print(extract(path)[1])
     """
-    host = run_host(program, *paths)
-    assert (host.stdout, host.stderr) == ("pandas\npandas\nxlrd\n", "")
+    # With python-calamine installed, pandas would warn that it becomes the reader of XLSX.
+    host = run_host(program, *paths, first_on_path=PACKAGES)
+    assert (host.stdout, host.stderr) == ("pandas\npandas\npandas\nxlrd\n", "")
 
 
-def test_xlrd_reads_what_calamine_cannot(tmp_path, log):
-    path = write_biff2_xls(tmp_path / "a.xls", [["name", "n"], ["apples", 400]])
-    assert ai.extract_xls_content(path) == ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")
+def test_the_host_still_hears_of_its_own_reads(tmp_path, monkeypatch):
+    monkeypatch.setenv("PYTHONWARNINGS", "error")
+    xls = write_xls(tmp_path / "a.xls", ROWS)
+    xlsx = write_xlsx(tmp_path / "a.xlsx", ROWS)
+    program = """
+        import json, sys
+        import pandas
+        from lib import ai
+        xls, xlsx = sys.argv[1:]
+        texts = [ai.extract_xls_content(xls), ai.extract_xlsx_content(xlsx)]
+        heard = []
+        for path in (xls, xlsx):
+            try:
+                pandas.read_excel(path)
+            except Warning as warning:
+                heard.append(f"{type(warning).__name__}: {warning}")
+        print(json.dumps([texts, heard, ai.HAS_CALAMINE]))
+    """
+    host = run_host(program, xls, xlsx, first_on_path=PACKAGES)
+    texts, heard, has_calamine = json.loads(host.stdout)
+    assert texts == [list(ai.extract_xls_content(xls)), list(ai.extract_xlsx_content(xlsx))]
+    assert texts[0][1] == "pandas" and has_calamine
+    assert [line.split(".")[0] for line in heard] == [
+        "Pandas4Warning: The xlrd engine is deprecated and will be removed in a future version",
+        "Pandas4Warning: The default engine for reading 'xlsx' files will change from 'openpyxl' "
+        "to 'calamine' in a future version",
+    ]
+
+
+@pytest.mark.parametrize(
+    ("target", "replacement"),
+    [
+        ("pandas.io.excel._xlrd.XlrdReader", None),
+        # An initialiser that no longer takes a workbook that is already open.
+        ("pandas.io.excel._base.BaseExcelReader.__init__", lambda self, *args, **options: None),
+    ],
+    ids=["without its xlrd reader", "with another initialiser"],
+)
+def test_xlrd_reads_alone_where_pandas_has_changed_its_xls_reader(
+    target, replacement, tmp_path, monkeypatch, log
+):
+    if replacement is None:
+        monkeypatch.delattr(target)
+    else:
+        monkeypatch.setattr(target, replacement)
+    path = write_xls(tmp_path / "a.xls", ROWS)
+    assert ai.extract_xls_content(path) == ("工作表: S1\nname | n\napples | 400.0\n", "xlrd")
     (line,) = log.at("debug")
     assert line.startswith("pandas处理XLS失败: ")
 
 
-def test_a_workbook_that_calamine_panics_on_is_a_failure_like_others(tmp_path, log):
-    path = Path(write_xls(tmp_path / "a.xls", "text"))
+def test_xlrd_reads_what_pandas_does_not_take_for_a_workbook(tmp_path, log):
+    path = write_biff2_xls(tmp_path / "a.xls", ROWS)
+    assert ai.extract_xls_content(path) == ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")
+    assert log.at("debug") == ["pandas处理XLS失败: 无法识别的工作簿格式: None"]
+
+
+@pytest.mark.parametrize(
+    ("method", "line"),
+    [("pandas", "pandas处理XLS工作表 S1 失败: "), ("xlrd", "xlrd处理工作表 0 失败: ")],
+)
+def test_a_sheet_that_starts_past_the_end_of_the_workbook_is_left_out(
+    method, line, tmp_path, monkeypatch, log
+):
+    monkeypatch.setattr(ai, "HAS_PANDAS", method == "pandas")
+    path = Path(write_xls(tmp_path / "a.xls", "first", "second"))
     data = path.read_bytes()
     # The record that names sheet S1 says where it starts: far past the end of the workbook.
     at = data.index(struct.pack("<HH", 0x0085, 10), 512) + 4
     path.write_bytes(data[:at] + struct.pack("<I", 60000) + data[at + 4 :])
-    assert ai.extract_xls_content(str(path))[1] == "处理建议"
-    assert log.at("debug")[0].startswith("pandas处理XLS失败: range start index 60000")
+    text, used = ai.extract_xls_content(str(path))
+    assert (used, [block.split()[1] for block in text.split("\n\n")]) == (method, ["S2"])
+    (logged,) = log.at("debug")
+    assert logged.startswith(line)
 
 
-def test_without_calamine_pandas_leaves_xls_to_xlrd(tmp_path, monkeypatch, log):
-    monkeypatch.setattr(ai, "HAS_CALAMINE", False)
-    path = write_xls(tmp_path / "a.xls", [["a", "b"], [1, 2]])
-    with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
-        assert ai.extract_xls_content(path) == ("工作表: S1\na | b\n1.0 | 2.0\n", "xlrd")
-    assert excel_file.call_count == 0 and not log.lines
-
-
-def test_without_xlrd_pandas_reads_no_xls_either(tmp_path, monkeypatch, log):
-    # Without xlrd the workbook cannot be checked before python-calamine sees it.
+def test_without_xlrd_no_xls_is_read(tmp_path, monkeypatch, log):
     monkeypatch.setattr(ai, "HAS_XLRD", False)
-    path = write_xls(tmp_path / "a.xls", [["a", "b"], [1, 2]])
-    with mock.patch.object(ai.pd, "ExcelFile", wraps=ai.pd.ExcelFile) as excel_file:
-        assert ai.extract_xls_content(path)[1] == "处理建议"
-    assert excel_file.call_count == 0 and not log.lines
+    path = write_xls(tmp_path / "a.xls", ROWS)
+    assert ai.extract_xls_content(path)[1] == "处理建议"
+    assert log.lines == [("debug", "pandas处理XLS失败: xlrd 未安装")]
 
 
-ROWS = [["name", "n"], ["apples", 400]]
+@pytest.mark.skipif(sys.platform == "win32", reason="measures memory through `resource`")
+def test_crafted_and_corner_cell_workbooks_are_read_with_little_memory(tmp_path):
+    def container(name, *streams, **layout):
+        return write_compound_file(tmp_path / f"{name}.xls", streams, **layout)
 
-
-@pytest.mark.skipif(sys.platform == "win32", reason="limits memory through `resource`")
-@pytest.mark.parametrize(
-    ("claim", "method", "start"),
-    [
-        ({"end_row": 1 << 28}, "xlrd", "工作表: S1\nname | n\napples | 400.0\n"),
-        # xlrd refuses cells beyond the grid too.
-        ({"last_text_at": (0xFF00, 0xFF00)}, "处理建议", "XLS文件处理建议"),
-    ],
-    ids=["dimensions", "cell"],
-)
-def test_a_sheet_that_claims_cells_beyond_the_grid_leaves_the_host_alive(
-    claim, method, start, tmp_path
-):
-    path = write_xls_claiming(tmp_path / "a.xls", ROWS, **claim)
-    # python-calamine would ask for far more memory than the limit at once, and then abort.
+    # Dimensions whose first row comes after their last, hidden behind an embedded chart.
+    hiding = xls_stream(ROWS, first_row=3, end_row=2, chart_first=True)
+    crafted = [
+        container("chart", ("Workbook", hiding)),
+        container("both names", ("WORKBOOK", hiding), ("Book", hiding)),
+        container("twice", ("Workbook", hiding), ("Workbook", hiding)),
+        container("unlinked", ("Book", hiding), unlinked=[("Workbook", hiding)]),
+        container("small streams", ("Workbook", hiding), mini_stream_cutoff=64),
+        write_xls_claiming(tmp_path / "rows.xls", ROWS, end_row=1 << 28),
+    ]
+    beyond_grid = write_xls_claiming(tmp_path / "cell.xls", ROWS, last_text_at=(0xFF00, 0xFF00))
+    corners = write_xls_with_corner_cells(tmp_path / "corners.xls", 30)
     program = """
-        import os, resource, sys
+        import json, resource, sys
         from lib import ai
-        # Under AddressSanitizer, whose shadow memory alone takes terabytes of addresses, no limit.
-        if "libasan" not in os.environ.get("LD_PRELOAD", ""):
-            resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
-        print(repr(ai.extract_xls_content(sys.argv[1])))
+        print(json.dumps([ai.extract_xls_content(path, 10**6) for path in sys.argv[1:]]))
+        print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)  # In KiB.
     """
-    host = run_host(program, path)
+    host = run_host(program, *crafted, beyond_grid, corners)
     assert host.returncode == 0, host.stderr
-    text, used = ast.literal_eval(host.stdout)
-    assert used == method and text.startswith(start)
+    results, peak = host.stdout.splitlines()
+    # AddressSanitizer's own bookkeeping would count as well.
+    if "libasan" not in os.environ.get("LD_PRELOAD", ""):
+        assert int(peak) < 1 << 20
+    *texts, (beyond_text, beyond_method), (corners_text, corners_method) = json.loads(results)
+
+    plain = ai.extract_xls_content(write_xls(tmp_path / "plain.xls", ROWS))
+    assert texts == [list(plain)] * len(crafted) and plain[1] == "pandas"
+    # xlrd refuses a cell beyond the grid.
+    assert (beyond_text.split(":")[0], beyond_method) == ("XLS文件处理建议", "处理建议")
+    assert corners_method == "pandas" and corners_text.count("工作表: ") == 5
 
 
 def test_a_sheet_that_fills_the_grid_to_its_edge_is_read_by_pandas(tmp_path, log):

@@ -8,6 +8,11 @@ import sys
 import textwrap
 import threading
 import time
+from pathlib import Path
+
+# Stand-ins for packages that a host may have installed and the tested set leaves out. Put the
+# folder first on the path of a host that is to have them.
+PACKAGES = Path(__file__).with_name("packages")
 
 # Tests that speed up the clock replace time.sleep; the overlaps above need a real wait.
 _real_sleep = time.sleep

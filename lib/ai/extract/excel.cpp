@@ -1,11 +1,11 @@
 // Excel workbooks of both generations: the first rows of the first sheets, under their names.
 #include "core/globals.h"
 #include "extract/advice.h"
-#include "extract/cell_grid.h"
 #include "extract/last_resort.h"
 #include "extract/office_session.h"
 #include "extract/sector_chain.h"
 #include "extract/table_row.h"
+#include "support/function.h"
 #include "support/paths.h"
 #include "support/threads.h"
 
@@ -18,14 +18,6 @@ constexpr Int kMaxRows = 50;
 // How the readers that serve both generations differ between them.
 struct Generation {
   bool stops_at_max_chars;
-  // The reader that pandas is to use. Left to choose, pandas warns: of the end of its XLS reader,
-  // or, where python-calamine is installed, that its XLSX reader will change.
-  const char* pandas_engine;
-  // The flags of the optional packages that pandas needs here, or null: that of its reader, and
-  // that of xlrd where it checks a file before the reader sees it.
-  std::array<const globals::Global*, 2> pandas_needs;
-  // Throws for a file that the reader is not to see.
-  void (*check_before_pandas)(const Text& path);
   FailureLine pandas_failure;
   FormatPattern<2> pandas_sheet_failure;
   FailureLine excel_failure;
@@ -33,18 +25,12 @@ struct Generation {
 };
 
 constexpr Generation kXlsx{.stops_at_max_chars = true,
-                           .pandas_engine = "openpyxl",
-                           .pandas_needs = {},
-                           .check_before_pandas = require_finite_sector_chain,
                            .pandas_failure = "pandas处理XLSX失败: {}",
                            .pandas_sheet_failure = "pandas处理工作表 {} 失败: {}",
                            .excel_failure = "win32com处理XLSX失败: {}",
                            .excel_sheet_failure = "win32com处理工作表失败: {}"};
 
 constexpr Generation kXls{.stops_at_max_chars = false,
-                          .pandas_engine = "calamine",
-                          .pandas_needs = {&globals::kHasCalamine, &globals::kHasXlrd},
-                          .check_before_pandas = require_cells_within_grid,
                           .pandas_failure = "pandas处理XLS失败: {}",
                           .pandas_sheet_failure = "pandas处理XLS工作表 {} 失败: {}",
                           .excel_failure = "win32com处理XLS失败: {}",
@@ -71,9 +57,11 @@ Blocks read_sheets(const py::object& sheets, const RenderSheet& render, const Re
   return blocks;
 }
 
-// Returns what `read` does, and closes `workbook`. A failure to close it does not matter.
-Found closing(const py::object& workbook, const std::function<Found()>& read) {
-  return finally(read, [&] { best_effort([&] { workbook.attr("close")(); }); });
+// Returns what `read` does, and then calls `workbook.close()`, or the method named so. A failure
+// of that call does not matter.
+Found closing(const py::object& workbook, const std::function<Found()>& read,
+              const char* close = "close") {
+  return finally(read, [&] { best_effort([&] { workbook.attr(close)(); }); });
 }
 
 Text heading(const py::object& name) { return fmt("工作表: {}\n", name); }
@@ -91,9 +79,93 @@ Text row_line(const std::vector<Text>& cells) {
   return std::ranges::all_of(cells, &Text::is_blank) ? Text() : join_cells(cells) + "\n";
 }
 
-std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::object& name) {
-  const py::object table = globals::kPandas.get().attr("read_excel")(
-      workbook, "sheet_name"_a = name, "nrows"_a = kMaxRows);
+// xlrd writes what it notices in a damaged file to a log that is by default the host's standard
+// output. What it notices is no concern of the host's.
+py::object discarded_log() {
+  return import_from("types", "SimpleNamespace")(
+      "write"_a = make_function({"write", {param::args()}}, [](const Arguments&) {}));
+}
+
+// The XLS workbook at `path`, whose sheets xlrd parses one by one when asked for them; a sheet let
+// go with `unload_sheet` takes no more memory. Requires xlrd.
+py::object open_xls(const Text& path) {
+  if (!globals::kHasXlrd.is_set()) raise(PyExc_ImportError, "xlrd 未安装");
+  // Read whole at once, so that the file is not kept open, nor mapped, while the sheets are read.
+  return globals::kXlrd.get().attr("open_workbook")(
+      path, "on_demand"_a = true, "use_mmap"_a = false, "logfile"_a = discarded_log());
+}
+
+// Lets go of a sheet that `book` parsed on demand. xlrd reads the workbooks of Excel 4 and before
+// whole, and could not parse a sheet of them again.
+void unload_sheet(const py::object& book, const py::object& sheet) {
+  if (truthy(book.attr("on_demand"))) book.attr("unload_sheet")(sheet);
+}
+
+// pandas' own reader of XLS files, over `book` that xlrd opened, in a pandas ExcelFile that
+// `read_excel` takes. pandas' constructor of that reader warns at each call that the reader is
+// deprecated, a notice for the host's own calls; so the reader is made without it, by what its
+// base class does for a workbook that is already open. That leans on names that pandas keeps to
+// itself: should they change, this throws, and xlrd reads the workbook alone.
+py::object pandas_xls_file(const py::object& book) {
+  const py::object reader_class = import_from("pandas.io.excel._xlrd", "XlrdReader");
+  const py::object base = import_from("pandas.io.excel._base", "BaseExcelReader");
+  const py::object reader = reader_class.attr("__new__")(reader_class);
+  base.attr("__init__")(reader, book);
+  if (!find_attribute(reader, "book").value_or(py::none()).is(book)) {
+    raise(PyExc_TypeError, "pandas 的 XLS 读取器已改变");
+  }
+  const py::object excel_file = globals::kPandas.get().attr("ExcelFile");
+  py::object workbook = excel_file.attr("__new__")(excel_file);
+  workbook.attr("_reader") = reader;
+  workbook.attr("engine") = "xlrd";
+  workbook.attr("storage_options") = py::none();
+  return workbook;
+}
+
+// The readers that pandas would choose for the other formats it tells by their first bytes.
+// Named, since where pandas chooses it may warn, and it follows the host's options, which may
+// name python-calamine: that library sizes a sheet by what the file claims, and when it cannot
+// have that memory it ends the process.
+constexpr std::array<std::pair<const char*, const char*>, 3> kPandasReaders = {{
+    {"xlsx", "openpyxl"},
+    {"ods", "odf"},
+    {"xlsb", "pyxlsb"},
+}};
+
+// A workbook opened by pandas: the file for `read_excel`, and, for an XLS file, the xlrd
+// workbook beneath it.
+struct PandasWorkbook {
+  py::object file;
+  std::optional<py::object> xls;
+};
+
+// Opened with the reader that suits the file's content, whatever its name, as pandas would
+// choose one.
+PandasWorkbook open_for_pandas(const Text& path) {
+  const py::object inspect = import_from("pandas.io.excel._base", "inspect_excel_format");
+  const py::object found = with(path::open_binary(path), inspect);
+  const Text format = found.is_none() ? Text() : Text(found);
+  if (format == "xls") {
+    const py::object book = open_xls(path);
+    return {pandas_xls_file(book), book};
+  }
+  const auto* reader = std::ranges::find_if(
+      kPandasReaders, [&](const auto& known) { return format == known.first; });
+  if (reader == kPandasReaders.end()) {
+    raise(PyExc_ValueError, fmt("无法识别的工作簿格式: {}", found));
+  }
+  return {globals::kPandas.get().attr("ExcelFile")(path, "engine"_a = reader->second), {}};
+}
+
+std::optional<Text> render_pandas_sheet(const PandasWorkbook& workbook, const py::object& name) {
+  const py::object table = finally(
+      [&]() -> py::object {
+        return globals::kPandas.get().attr("read_excel")(workbook.file, "sheet_name"_a = name,
+                                                         "nrows"_a = kMaxRows);
+      },
+      [&] {
+        if (workbook.xls) unload_sheet(*workbook.xls, name);
+      });
   if (truthy(table.attr("empty"))) return std::nullopt;
   // Not fillna(""), which warns about number columns and leaves "NaN" in date columns.
   const py::object cells =
@@ -103,47 +175,18 @@ std::optional<Text> render_pandas_sheet(const py::object& workbook, const py::ob
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
-// python-calamine reports a panic of its parser, which some damaged workbooks cause, as a
-// PanicException. That derives from BaseException alone, as an interrupt does.
-bool is_panic(const Error& error) {
-  const py::handle kind = py::type::handle_of(error);
-  return Text(kind.attr("__module__")) == "pyo3_runtime" &&
-         Text(kind.attr("__name__")) == "PanicException";
-}
-
-// The result of `read`, with a panic turned into an error like any other.
-Found without_panics(const std::function<Found()>& read) {
-  return catching(PyExc_BaseException, read, [](const Error& error) -> Found {
-    if (!is_panic(error)) error.raise();
-    raise(PyExc_RuntimeError, error.text());
-  });
-}
-
-// Whether pandas and what it needs here are installed.
-bool has_pandas(const Generation& generation) {
-  return globals::kHasPandas.is_set() &&
-         std::ranges::all_of(generation.pandas_needs, [](const globals::Global* flag) {
-           return flag == nullptr || flag->is_set();
-         });
-}
-
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
-  if (!has_pandas(generation)) return std::nullopt;
-  const auto read = [&](const py::object& file) {
-    const py::object workbook =
-        globals::kPandas.get().attr("ExcelFile")(file, "engine"_a = generation.pandas_engine);
-    return closing(workbook, [&] {
-      const Blocks sheets =
-          read_sheets(workbook.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
-                      logged_as(generation.pandas_sheet_failure),
-                      generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
+  if (!globals::kHasPandas.is_set()) return std::nullopt;
+  return try_method(generation.pandas_failure, [&] {
+    require_finite_sector_chain(path);
+    const PandasWorkbook workbook = open_for_pandas(path);
+    return closing(workbook.file, [&] {
+      const Blocks sheets = read_sheets(
+          workbook.file.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
+          logged_as(generation.pandas_sheet_failure),
+          generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
       return sheets.found_by("pandas", max_chars);
     });
-  };
-  // Given the path, pandas leaves the file open when its reader panics.
-  return try_method(generation.pandas_failure, [&] {
-    generation.check_before_pandas(path);
-    return without_panics([&] { return with(path::open_binary(path), read); });
   });
 }
 
@@ -186,31 +229,41 @@ Text xlrd_cell_text(const py::object& workbook, const py::object& sheet, Int row
       [&](const Error&) { return cell_text(value); });
 }
 
+// Lets the sheet go once it is rendered.
 Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
-  const py::object sheet = workbook.attr("sheet_by_index")(index);
-  const Int rows = std::min(to_int(sheet.attr("nrows")), kMaxRows);
-  const Int columns = to_int(sheet.attr("ncols"));
-  Text block = heading(sheet.attr("name"));
-  for (Int row = 0; row < rows; ++row) {
-    std::vector<Text> cells;
-    cells.reserve(static_cast<std::size_t>(columns));
-    for (Int column = 0; column < columns; ++column) {
-      cells.push_back(xlrd_cell_text(workbook, sheet, row, column));
-    }
-    block += row_line(cells);
-  }
-  return block;
+  return finally(
+      [&] {
+        const py::object sheet = workbook.attr("sheet_by_index")(index);
+        const Int rows = std::min(to_int(sheet.attr("nrows")), kMaxRows);
+        const Int columns = to_int(sheet.attr("ncols"));
+        Text block = heading(sheet.attr("name"));
+        for (Int row = 0; row < rows; ++row) {
+          std::vector<Text> cells;
+          cells.reserve(static_cast<std::size_t>(columns));
+          for (Int column = 0; column < columns; ++column) {
+            cells.push_back(xlrd_cell_text(workbook, sheet, row, column));
+          }
+          block += row_line(cells);
+        }
+        return block;
+      },
+      [&] { unload_sheet(workbook, index); });
 }
 
 Found read_with_xlrd(const Text& path, Int max_chars) {
   if (!globals::kHasXlrd.is_set()) return std::nullopt;
   return try_method("xlrd处理XLS失败: {}", [&] {
     require_finite_sector_chain(path);
-    const py::object workbook = globals::kXlrd.get().attr("open_workbook")(path);
-    const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
-    const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
-                                      logged_as("xlrd处理工作表 {} 失败: {}"));
-    return sheets.found_by("xlrd", max_chars);
+    const py::object workbook = open_xls(path);
+    return closing(
+        workbook,
+        [&] {
+          const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
+          const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
+                                            logged_as("xlrd处理工作表 {} 失败: {}"));
+          return sheets.found_by("xlrd", max_chars);
+        },
+        "release_resources");
   });
 }
 

@@ -18,16 +18,16 @@ bool runs_in_a_circle(const py::list& next, Int sector) {
   return true;
 }
 
-// The compound file at `path` with its workbook's sector chain checked; nothing for a file of
-// another format.
-std::optional<py::object> open_container(const Text& path) {
-  if (!globals::kHasXlrd.is_set()) return std::nullopt;
+}  // namespace
+
+void require_finite_sector_chain(const Text& path) {
+  if (!globals::kHasXlrd.is_set()) return;
   const py::object compdoc = import_module("xlrd.compdoc");
   const py::object signature = compdoc.attr("SIGNATURE");
-  if (!path::read_bytes(path, length(signature)).equal(signature)) return std::nullopt;
+  if (!path::read_bytes(path, length(signature)).equal(signature)) return;
 
-  py::object container = compdoc.attr("CompDoc")(path::read_bytes(path),
-                                                 "logfile"_a = import_from("io", "StringIO")());
+  const py::object container = compdoc.attr("CompDoc")(
+      path::read_bytes(path), "logfile"_a = import_from("io", "StringIO")());
   for (const py::handle stream : container.attr("dirlist")) {
     const bool is_small_workbook =
         Text(stream.attr("name")).lower().is_one_of({"workbook", "book"}) &&
@@ -37,22 +37,6 @@ std::optional<py::object> open_container(const Text& path) {
       raise(PyExc_ValueError, "扇区链已损坏");
     }
   }
-  return container;
-}
-
-}  // namespace
-
-void require_finite_sector_chain(const Text& path) { open_container(path); }
-
-std::optional<py::bytes> read_workbook_stream(const Text& path) {
-  const std::optional<py::object> container = open_container(path);
-  if (!container) return std::nullopt;
-  // In xlrd's order: Excel 97 and later name it so, Excel 5 "Book".
-  for (const char* name : {"Workbook", "Book"}) {
-    const py::object stream = container->attr("get_named_stream")(name);
-    if (!stream.is_none()) return stream.cast<py::bytes>();
-  }
-  return std::nullopt;
 }
 
 }  // namespace ai
