@@ -79,20 +79,14 @@ Text row_line(const std::vector<Text>& cells) {
   return std::ranges::all_of(cells, &Text::is_blank) ? Text() : join_cells(cells) + "\n";
 }
 
-// xlrd writes what it notices in a damaged file to a log that is by default the host's standard
-// output. What it notices is no concern of the host's.
-py::object discarded_log() {
-  return import_from("types", "SimpleNamespace")(
-      "write"_a = make_function({"write", {param::args()}}, [](const Arguments&) {}));
-}
-
 // The XLS workbook at `path`, whose sheets xlrd parses one by one when asked for them; a sheet let
 // go with `unload_sheet` takes no more memory. Requires xlrd.
 py::object open_xls(const Text& path) {
   if (!globals::kHasXlrd.is_set()) raise(PyExc_ImportError, "xlrd 未安装");
   // Read whole at once, so that the file is not kept open, nor mapped, while the sheets are read.
+  // What xlrd notices in a damaged file goes by default to the host's standard output.
   return globals::kXlrd.get().attr("open_workbook")(
-      path, "on_demand"_a = true, "use_mmap"_a = false, "logfile"_a = discarded_log());
+      path, "on_demand"_a = true, "use_mmap"_a = false, "logfile"_a = discarding_writer());
 }
 
 // Lets go of a sheet that `book` parsed on demand. xlrd reads the workbooks of Excel 4 and before

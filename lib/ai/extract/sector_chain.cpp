@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "support/error.h"
+#include "support/function.h"
 #include "support/globals.h"
 #include "support/paths.h"
 
@@ -27,7 +28,7 @@ void require_finite_sector_chain(const Text& path) {
   if (!path::read_bytes(path, length(signature)).equal(signature)) return;
 
   const py::object container = compdoc.attr("CompDoc")(
-      path::read_bytes(path), "logfile"_a = import_from("io", "StringIO")());
+      path::read_bytes(path), "logfile"_a = discarding_writer());
   for (const py::handle stream : container.attr("dirlist")) {
     const bool is_small_workbook =
         Text(stream.attr("name")).lower().is_one_of({"workbook", "book"}) &&

@@ -150,4 +150,9 @@ py::object make_class(const char* name, const char* doc, const std::vector<py::o
   return py::type::of(base)(name, py::make_tuple(base), members);
 }
 
+py::object discarding_writer() {
+  return import_from("types", "SimpleNamespace")(
+      "write"_a = make_function({"write", {param::args()}}, [](const Arguments&) {}));
+}
+
 }  // namespace ai

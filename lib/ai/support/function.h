@@ -40,4 +40,8 @@ py::object make_callable(const Text& name, Body body) {
 py::object make_class(const char* name, const char* doc, const std::vector<py::object>& methods,
                       py::handle base = reinterpret_cast<PyObject*>(&PyBaseObject_Type));
 
+// An object whose `write` throws away what it is given: for a library that reports to a file what
+// is no concern of the host's.
+py::object discarding_writer();
+
 }  // namespace ai
