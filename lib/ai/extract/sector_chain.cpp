@@ -27,8 +27,8 @@ void require_finite_sector_chain(const Text& path) {
   const py::object signature = compdoc.attr("SIGNATURE");
   if (!path::read_bytes(path, length(signature)).equal(signature)) return;
 
-  const py::object container = compdoc.attr("CompDoc")(
-      path::read_bytes(path), "logfile"_a = discarding_writer());
+  const py::object container =
+      compdoc.attr("CompDoc")(path::read_bytes(path), "logfile"_a = discarding_writer());
   for (const py::handle stream : container.attr("dirlist")) {
     const bool is_small_workbook =
         Text(stream.attr("name")).lower().is_one_of({"workbook", "book"}) &&
