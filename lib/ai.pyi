@@ -8,6 +8,7 @@ namespace (`logger`, `Document`, `ChatOpenAI`, ...) are not part of it.
 """
 
 import html.parser
+import subprocess
 import threading
 import weakref
 from collections.abc import Callable, Hashable, Mapping, Sequence
@@ -247,7 +248,14 @@ _PIL_CRASH_DETECTED: bool
 _FILE_TYPE_SYNONYMS: list[set[str]]
 # The model's similarity of two lower-case names, in sorted order.
 _similarity_cache: dict[tuple[str, str], float]
+# Whether files are read in reading processes; false where none can start, and in a reader.
+_READING_APART: bool
+# The reading processes that wait for work: (process, connection, what it holds open, since).
+_READING_PROCESSES: list[tuple[subprocess.Popen[bytes], Any, list[Any], float]]
 
+class _ReadingAbandoned(BaseException): ...
+
+def _read_apart(channel: Any, lifeline: int) -> int: ...
 def write_crash_log(*args: Any, **kwargs: Any) -> None: ...
 def log_operation(*args: Any, **kwargs: Any) -> None: ...
 def _debug_log_llm(msg: str) -> None: ...

@@ -103,6 +103,13 @@ def sanitize_lock_of_its_own(monkeypatch):
 
 
 @pytest.fixture
+def reading_in_host(monkeypatch):
+    """Reads files in this process, as where no reading process can start, so that a test can
+    change what the libraries do."""
+    monkeypatch.setattr(ai, "_READING_APART", False)
+
+
+@pytest.fixture
 def log(monkeypatch):
     logger = RecordingLogger()
     monkeypatch.setattr(ai, "logger", logger)

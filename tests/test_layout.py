@@ -9,7 +9,8 @@ SOURCES = Path(__file__).parents[1] / "lib" / "ai"
 BUILDS_ON = {
     "support": set(),
     "core": {"support"},
-    "vision": {"core"},
+    "apart": {"core"},
+    "vision": {"apart"},
     "extract": {"vision"},
     "loading": {"extract"},
     "llm": {"core"},

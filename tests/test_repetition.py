@@ -87,8 +87,21 @@ ROADS = [
 ]
 
 
+def end_idle_readers():
+    """The reading processes that wait for work are a cache of a size that a road's concurrency
+    sets, not a leak."""
+    while ai._READING_PROCESSES:
+        process, channel, lifeline, _ = ai._READING_PROCESSES.pop()
+        channel.close()
+        process.kill()
+        process.wait()
+        for held in lifeline:
+            held.close()
+
+
 def footprint():
     """The process's tracked objects, threads and open file descriptors."""
+    end_idle_readers()
     gc.collect()
     return len(gc.get_objects()), threading.active_count(), len(os.listdir("/proc/self/fd"))
 

@@ -1,4 +1,5 @@
 // The module's entry, and everything it offers in the order of binding.
+#include "apart/bindings.h"
 #include "consolidate/bindings.h"
 #include "core/bindings.h"
 #include "duplicates/bindings.h"
@@ -38,6 +39,10 @@ constexpr auto kBindingOrder = std::to_array<std::string_view>({
     "_safe_match_existing_categories_with_timeout",
     "safe_classify_document",
     "safe_match_existing_categories",
+    "_READING_APART",
+    "_READING_PROCESSES",
+    "_ReadingAbandoned",
+    "_read_apart",
     "encode_image_to_base64",
     "recognize_image_with_llava",
     "recognize_image_with_moonshot",
@@ -126,6 +131,7 @@ void initialise(py::handle module) {
 
   Exports exports;
   declare_core(exports);
+  declare_apart(exports);
   declare_vision(exports);
   declare_loading(exports);
   declare_extract(exports);

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "apart/bindings.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
@@ -50,15 +51,22 @@ void create_shared_state(Exports& exports) {
   exports.bind("_debug_log_llm");
 }
 
-void import_crash_handler() {
-  const auto hooks = {globals::kWriteCrashLog, globals::kLogOperation};
-  const bool present = imports([&] { require_from("lib.crash_handler", hooks); });
-  globals::kHasCrashHandler.set(py::bool_(present));
-  if (present) return;
-  for (const Global& hook : hooks) {
+constexpr std::array kCrashHooks{globals::kWriteCrashLog, globals::kLogOperation};
+
+void stand_in_for_crash_handler() {
+  globals::kHasCrashHandler.set(py::bool_(false));
+  for (const Global& hook : kCrashHooks) {
     hook.set(
         make_function({hook.name(), {param::args(), param::kwargs()}}, [](const Arguments&) {}));
   }
+}
+
+void import_crash_handler() {
+  const bool present = imports([&] {
+    require_from("lib.crash_handler", {globals::kWriteCrashLog, globals::kLogOperation});
+  });
+  globals::kHasCrashHandler.set(py::bool_(present));
+  if (!present) stand_in_for_crash_handler();
 }
 
 // PyPDF2's last release loops for ever on some damaged files (CVE-2023-36464), so it serves only
@@ -109,6 +117,16 @@ bool finds_antiword() {
   return catching(PyExc_BaseException, look, [](const Error&) { return false; });
 }
 
+void import_image_packages() {
+  require_from("PIL", {globals::kImage, globals::kImageEnhance, globals::kImageFilter});
+  run({globals::kHasPytesseract, {{"pytesseract", globals::kPytesseract}}});
+  run({globals::kHasOpenCv,
+       {{"cv2", globals::kCv2}, {"numpy", globals::kNumpy}},
+       "OpenCV 导入成功 - 支持高级图片预处理",
+       "OpenCV 未安装，将使用基础图片处理功能",
+       log::info});
+}
+
 void import_model_and_image_packages() {
   require_from("langchain_openai", {globals::kChatOpenAI});
   require_from("langchain_core.prompts", {globals::kChatPromptTemplate});
@@ -116,22 +134,42 @@ void import_model_and_image_packages() {
   require_from("pydantic", {globals::kBaseModel, globals::kField});
   require_from("langchain_core.documents", {globals::kDocument});
   require_from("langchain_core.messages", {globals::kSystemMessage, globals::kHumanMessage});
-  require_from("PIL", {globals::kImage, globals::kImageEnhance, globals::kImageFilter});
-  run({globals::kHasPytesseract, {{"pytesseract", globals::kPytesseract}}});
+  import_image_packages();
   require({"requests", globals::kRequests});
-  run({globals::kHasOpenCv,
-       {{"cv2", globals::kCv2}, {"numpy", globals::kNumpy}},
-       "OpenCV 导入成功 - 支持高级图片预处理",
-       "OpenCV 未安装，将使用基础图片处理功能",
-       log::info});
   globals::kOllama.set(import_from("langchain_ollama", "OllamaLLM"));
   require_from("langchain_core.callbacks",
                {globals::kCallbackManager, globals::kStreamingStdOutCallbackHandler});
 }
 
+py::object discarding_logger() {
+  const py::object nothing =
+      make_function({"discard", {param::any("line")}}, [](const Arguments&) {});
+  return import_from("types", "SimpleNamespace")("debug"_a = nothing, "info"_a = nothing,
+                                                 "warning"_a = nothing, "warn"_a = nothing,
+                                                 "error"_a = nothing);
+}
+
+// A reading process imports what reads files, and none of the host's modules: its log lines go to
+// the host's logger by way of the host, and those of start-up, which the host has logged itself,
+// nowhere.
+void start_up_as_reader(Exports& exports) {
+  globals::kLogger.set(discarding_logger());
+  globals::kOperationTimer.set(py::none());
+  create_shared_state(exports);
+  stand_in_for_crash_handler();
+  import_document_packages();
+  globals::kHasWin32Com.set(py::none());
+  exports.bind("_check_win32com");
+  globals::kHasAntiword.set(py::bool_(false));
+  require_from("pydantic", {globals::kBaseModel, globals::kField});
+  import_image_packages();
+  globals::kProcessedCount.set(py::int_(0));
+}
+
 }  // namespace
 
 void start_up(Exports& exports) {
+  if (is_reading_process()) return start_up_as_reader(exports);
   require_from("logger", {globals::kLogger, globals::kOperationTimer});
   create_shared_state(exports);
   import_crash_handler();

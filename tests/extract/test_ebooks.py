@@ -103,7 +103,7 @@ def test_kindle_books_are_unpacked_read_and_removed(name, temp_folder, log):
     ],
 )
 def test_what_the_unpacker_may_leave(
-    name, content, expected, errors, temp_folder, host_module, log
+    reading_in_host, name, content, expected, errors, temp_folder, host_module, log
 ):
     (temp_folder / name).write_bytes(content)
     host_module("mobi", extract=lambda path: (str(temp_folder), str(temp_folder / name)))
@@ -124,7 +124,7 @@ def test_a_file_that_is_no_book_is_an_error_and_leaves_nothing(
     assert list(temp_folder.iterdir()) == [anothers]
 
 
-def test_an_interrupt_leaves_no_unpacked_files(temp_folder):
+def test_an_interrupt_leaves_no_unpacked_files(reading_in_host, temp_folder):
     unpacker = mobi.extract.__globals__
     interrupted = mock.patch.dict(unpacker, unpackBook=mock.Mock(side_effect=KeyboardInterrupt))
     with interrupted, pytest.raises(KeyboardInterrupt):

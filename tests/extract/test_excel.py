@@ -234,7 +234,7 @@ def test_the_host_still_hears_of_its_own_reads(tmp_path, monkeypatch):
     ids=["without its xlrd reader", "with another initialiser"],
 )
 def test_xlrd_reads_alone_where_pandas_has_changed_its_xls_reader(
-    target, replacement, tmp_path, monkeypatch, log
+    reading_in_host, target, replacement, tmp_path, monkeypatch, log
 ):
     if replacement is None:
         monkeypatch.delattr(target)
@@ -324,7 +324,7 @@ def test_a_sheet_that_fills_the_grid_to_its_edge_is_read_by_pandas(tmp_path, log
 
 
 @pytest.mark.parametrize(("kind", "sheets_read"), [("xlsx", 1), ("xls", 3)])
-def test_only_xlsx_stops_when_it_has_enough(kind, sheets_read, read):
+def test_only_xlsx_stops_when_it_has_enough(reading_in_host, kind, sheets_read, read):
     with mock.patch.object(ai.pd, "read_excel", wraps=ai.pd.read_excel) as read_excel:
         read(kind, "pandas", "a" * 30, "b", "c", max_chars=30)
     assert read_excel.call_count == sheets_read
@@ -353,7 +353,7 @@ def test_a_damaged_sheet_is_left_out(method, tmp_path, log, monkeypatch):
     ],
 )
 def test_a_failing_sheet_of_an_xls_is_named_and_left_out(
-    method, owner, function, line, read, log, monkeypatch
+    reading_in_host, method, owner, function, line, read, log, monkeypatch
 ):
     original = getattr(owner, function)
 

@@ -39,7 +39,9 @@ def test_a_chart_does_not_cost_the_presentation_its_text(tmp_path):
 
 
 @pytest.mark.parametrize(("size", "last"), [(100 * MEGABYTE, 20), (100 * MEGABYTE + 1, 10)])
-def test_fewer_slides_are_read_of_a_large_file(size, last, tmp_path, log, monkeypatch):
+def test_fewer_slides_are_read_of_a_large_file(
+    reading_in_host, size, last, tmp_path, log, monkeypatch
+):
     path = write_pptx(tmp_path / "a.pptx", "", *["text"] * 21)
     monkeypatch.setattr(os.path, "getsize", lambda path: size)
     assert slide_numbers(ai.extract_pptx_content(path)[0]) == list(range(2, last + 1))

@@ -57,7 +57,7 @@ def test_without_an_optimizer(load, host_module, log):
     assert not ai._PIL_LOCK.locked()
 
 
-def test_only_pillow_runs_under_the_lock(load, optimizer, monkeypatch):
+def test_only_pillow_runs_under_the_lock(reading_in_host, load, optimizer, monkeypatch):
     locked = []
     optimizer.side_effect = lambda **_: locked.append(ai._PIL_LOCK.locked())
     monkeypatch.setattr(Image, "open", lambda _: locked.append(ai._PIL_LOCK.locked()))

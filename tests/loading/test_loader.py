@@ -82,7 +82,7 @@ def test_a_special_file_is_not_opened(kind, described, tmp_path, monkeypatch, lo
     assert log.at("error") == [f"不是普通文件，无法读取: {file}, 类型: {described}"]
 
 
-def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log):
+def test_a_file_that_is_locked_after_the_probe(reading_in_host, load, tmp_path, monkeypatch, log):
     (tmp_path / "a.txt").touch()
     refuse_to_open(monkeypatch, "r")
     assert ai.load_document(str(tmp_path / "a.txt")) == []
@@ -90,7 +90,7 @@ def test_a_file_that_is_locked_after_the_probe(load, tmp_path, monkeypatch, log)
     assert log.at("error") == ["加载文件 a 时出错: in use", "处理HTML文件时出错: in use"]
 
 
-def test_an_error_without_a_text_is_logged_by_its_type(tmp_path, monkeypatch, log):
+def test_an_error_without_a_text_is_logged_by_its_type(reading_in_host, tmp_path, monkeypatch, log):
     (tmp_path / "a.txt").touch()
     refuse_to_open(monkeypatch, "r", MemoryError())
     assert ai.load_document(str(tmp_path / "a.txt")) == []

@@ -44,7 +44,9 @@ def moonshot(host_module):
     return recognize
 
 
-def test_the_text_layer_of_five_pages_is_read_until_the_budget_is_met(load, monkeypatch, log):
+def test_the_text_layer_of_five_pages_is_read_until_the_budget_is_met(
+    reading_in_host, load, monkeypatch, log
+):
     pages = ["a" * 60, "", "c", "d", "e", "f"]
     assert load("a.pdf", text_pdf(*pages)) == "a" * 60 + "\n\nc\n\nd\n\ne\n\n"
     assert "📖 PDF共 6 页，读取前 5 页" in log.at("info")
@@ -153,7 +155,9 @@ def test_the_last_resorts(load, monkeypatch, log):
         ("", "Access Is Denied", FACTS),
     ],
 )
-def test_a_page_that_cannot_be_rendered(first_page, message, start, load, optimizer, monkeypatch):
+def test_a_page_that_cannot_be_rendered(
+    reading_in_host, first_page, message, start, load, optimizer, monkeypatch
+):
     real_render = pymupdf.Page.get_pixmap
     documents = []
 
@@ -184,7 +188,9 @@ def test_an_interrupted_scan_leaves_nothing_behind(load, optimizer, temp_folder)
     assert os.listdir(temp_folder) == []
 
 
-def test_the_lock_covers_every_call_into_pymupdf_and_no_recogniser(load, optimizer):
+def test_the_lock_covers_every_call_into_pymupdf_and_no_recogniser(
+    reading_in_host, load, optimizer
+):
     scan = blank_pdf(1)
     locked = {"pymupdf": set(), "recogniser": set()}
     optimizer.side_effect = lambda **_: locked["recogniser"].add(ai._PYMUPDF_LOCK.locked())

@@ -97,7 +97,7 @@ def test_metadata_stays_at_home(compress, tmp_path, log):
     assert not log.at("warning")
 
 
-def test_each_step_is_logged_while_the_sentinel_stands(image, log):
+def test_each_step_is_logged_while_the_sentinel_stands(reading_in_host, image, log):
     Image.new("LA", (40, 20)).save(image)
     lines = []
     log.info = lambda line: lines.append((line, sentinel().read_text(), ai._PIL_LOCK.locked()))
@@ -159,6 +159,7 @@ def test_a_crash_leaves_the_sentinel_behind(image):
     program = """
         import os, sys
         from lib import ai
+        ai._READING_APART = False
         ai._PIL_CRASH_SENTINEL_DIR = sys.argv[2]
         ai.Image.open = lambda path: os._exit(5)
         ai.compress_image_for_api(sys.argv[1])
@@ -168,7 +169,7 @@ def test_a_crash_leaves_the_sentinel_behind(image):
     assert ai._PIL_CRASH_DETECTED
 
 
-def test_an_interrupt_does_not_pass_for_a_crash(image, monkeypatch):
+def test_an_interrupt_does_not_pass_for_a_crash(reading_in_host, image, monkeypatch):
     monkeypatch.setattr(Image, "open", mock.Mock(side_effect=KeyboardInterrupt))
     with pytest.raises(KeyboardInterrupt):
         ai.compress_image_for_api(image)
@@ -181,7 +182,7 @@ def test_a_marker_folder_that_cannot_be_made_is_no_obstacle(image, log, monkeypa
     assert not log.at("warning")
 
 
-def test_the_child_takes_over_after_a_failure(image, log, monkeypatch):
+def test_the_child_takes_over_after_a_failure(reading_in_host, image, log, monkeypatch):
     expected = ai.compress_image_for_api(image, 16, 30)
     monkeypatch.setattr(Image, "open", mock.Mock(side_effect=MemoryError("full")))
     warnings = []

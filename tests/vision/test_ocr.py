@@ -44,7 +44,7 @@ def test_tesseract_reads_both_languages_from_several_threads(tmp_path):
     ],
 )
 def test_the_longer_reading_wins(
-    original, enhanced, max_chars, expected, last_line, image, engine, log
+    reading_in_host, original, enhanced, max_chars, expected, last_line, image, engine, log
 ):
     engine.side_effect = [original, enhanced]
     assert ai.recognize_image_with_basic_ocr(image, max_chars) == expected
@@ -85,13 +85,15 @@ def test_a_file_that_is_no_image_is_not_deleted(image, log):
         ),
     ],
 )
-def test_without_an_engine_there_is_no_text(owner, name, value, line, image, log, monkeypatch):
+def test_without_an_engine_there_is_no_text(
+    reading_in_host, owner, name, value, line, image, log, monkeypatch
+):
     monkeypatch.setattr(owner, name, value)
     assert ai.recognize_image_with_basic_ocr(image) == ""
     assert log.lines[-1][1].startswith(line)
 
 
-def test_a_copy_that_cannot_be_deleted_keeps_the_result(image, engine, log):
+def test_a_copy_that_cannot_be_deleted_keeps_the_result(reading_in_host, image, engine, log):
     engine.return_value = "text"
     with mock.patch.object(os, "remove", side_effect=PermissionError("in use")) as remove:
         assert ai.recognize_image_with_basic_ocr(image) == "text"
@@ -110,7 +112,7 @@ def test_a_copy_that_cannot_be_deleted_keeps_the_result(image, engine, log):
     ],
 )
 def test_the_stand_in_optimizer_reaches_each_recogniser(
-    method, is_local, label, image, engine, server
+    reading_in_host, method, is_local, label, image, engine, server
 ):
     engine.return_value = "some text"
     server.script("some text")

@@ -57,7 +57,9 @@ def test_without_opencv_the_copy_is_only_enhanced(mode, image, log, monkeypatch)
         ("imwrite", {"return_value": False}, 1),
     ],
 )
-def test_when_opencv_fails_the_enhanced_copy_stays(function, behaviour, warnings, image, log):
+def test_when_opencv_fails_the_enhanced_copy_stays(
+    reading_in_host, function, behaviour, warnings, image, log
+):
     with mock.patch.object(cv2, function, **behaviour):
         copy = ai.preprocess_image_for_ocr(image)
     assert np.array_equal(pixels(copy), enhanced(image))
@@ -79,7 +81,7 @@ def test_a_damaged_image_is_given_back(size, image, temp_folder, log):
     assert not any(temp_folder.iterdir()) and not ai._PIL_LOCK.locked()
 
 
-def test_an_interrupt_leaves_no_copy(image, temp_folder, monkeypatch):
+def test_an_interrupt_leaves_no_copy(reading_in_host, image, temp_folder, monkeypatch):
     monkeypatch.setattr(cv2, "imread", mock.Mock(side_effect=KeyboardInterrupt))
     with pytest.raises(KeyboardInterrupt):
         ai.preprocess_image_for_ocr(image)

@@ -49,6 +49,12 @@ inline constexpr Global kOwnHttpClients{"_OWN_HTTP_CLIENTS"};
 inline constexpr Global kCrashMarkerFolder{"_PIL_CRASH_SENTINEL_DIR"};
 inline constexpr Global kCrashDetected{"_PIL_CRASH_DETECTED"};
 
+// Reading apart: whether readings go to reading processes, the readers that wait for work, and
+// the error of a reading whose call was abandoned.
+inline constexpr Global kReadingApart{"_READING_APART"};
+inline constexpr Global kIdleReaders{"_READING_PROCESSES"};
+inline constexpr Global kReadingAbandoned{"_ReadingAbandoned"};
+
 // The optional crash handler of the host, or stand-ins that do nothing.
 inline constexpr Global kHasCrashHandler{"HAS_CRASH_HANDLER"};
 inline constexpr Global kWriteCrashLog{"write_crash_log"};

@@ -1,5 +1,6 @@
 #include "extract/bindings.h"
 
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "extract/extractors.h"
@@ -47,6 +48,7 @@ void declare_extract(Exports& exports) {
                            ExtractOptions(*options)(const Arguments&) = length_only) {
     exports.function({name, file_parameters() + more}, [=](const Arguments& args) {
       const Text path = args.text("file_path");
+      const apart::CallTime time;
       const Extraction found = (is_refused(path) ? unread : extract)(path, options(args));
       return py::make_tuple(found.text, found.method);
     });

@@ -1,9 +1,21 @@
 // What the extractors' chains of methods are made of.
 #pragma once
 
+#include "apart/reading.h"
 #include "core/log.h"
 #include "extract/extractors.h"
 #include "support/error.h"
+
+namespace ai {}  // namespace ai
+
+template <>
+struct ai::apart::Crossing<ai::Extraction> {
+  static py::object to(const Extraction& found) { return py::make_tuple(found.text, found.method); }
+  static Extraction from(py::handle value) {
+    const auto [text, method] = unpack<2>(value);
+    return {text, method};
+  }
+};
 
 namespace ai {
 

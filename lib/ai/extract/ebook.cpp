@@ -94,6 +94,13 @@ Text read_mobi(const py::object& mobi, const Text& path, Int max_chars) {
                  [&] { remove_unpacked(folder); });
 }
 
+Text mobi_text(const Text& path, Int max_chars) {
+  return read_mobi(import_module("mobi"), path, max_chars);
+}
+
+const apart::Reading kEpubText{"epub", read_epub};
+const apart::Reading kMobiText{"mobi", mobi_text};
+
 Extraction extract_book(const std::function<Text()>& read, const char* method, FailureLine failure,
                         Int max_chars) {
   const auto text = attempt(read, [&](const Error& error) { log::error(failure, error); });
@@ -103,7 +110,7 @@ Extraction extract_book(const std::function<Text()>& read, const char* method, F
 }  // namespace
 
 Extraction extract_epub(const Text& path, const ExtractOptions& options) {
-  return extract_book([&] { return read_epub(path, options.max_chars); }, "EPUB本地提取",
+  return extract_book([&] { return kEpubText(path, options.max_chars); }, "EPUB本地提取",
                       "EPUB提取失败: {}", options.max_chars);
 }
 
@@ -115,8 +122,8 @@ Extraction extract_mobi(const Text& path, const ExtractOptions& options) {
     log::error("mobi 库未安装，无法解析 MOBI/AZW3 格式，请执行 pip install mobi");
     return {};
   }
-  return extract_book([&] { return read_mobi(*mobi, path, options.max_chars); },
-                      "MOBI/AZW3本地提取", "MOBI/AZW3提取失败: {}", options.max_chars);
+  return extract_book([&] { return kMobiText(path, options.max_chars); }, "MOBI/AZW3本地提取",
+                      "MOBI/AZW3提取失败: {}", options.max_chars);
 }
 
 }  // namespace ai

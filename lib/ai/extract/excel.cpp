@@ -169,19 +169,26 @@ std::optional<Text> render_pandas_sheet(const PandasWorkbook& workbook, const py
   return heading(name) + cells.attr("to_string")("index"_a = false, "max_rows"_a = kMaxRows);
 }
 
+template <const Generation& kGeneration>
+Found pandas_text(const Text& path, Int max_chars) {
+  require_finite_sector_chain(path);
+  const PandasWorkbook workbook = open_for_pandas(path);
+  return closing(workbook.file, [&] {
+    const Blocks sheets = read_sheets(
+        workbook.file.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
+        logged_as(kGeneration.pandas_sheet_failure),
+        kGeneration.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
+    return sheets.found_by("pandas", max_chars);
+  });
+}
+
+const apart::Reading kPandasXlsxText{"pandas-xlsx", pandas_text<kXlsx>};
+const apart::Reading kPandasXlsText{"pandas-xls", pandas_text<kXls>};
+
 Found read_with_pandas(const Text& path, const Generation& generation, Int max_chars) {
   if (!globals::kHasPandas.is_set()) return std::nullopt;
-  return try_method(generation.pandas_failure, [&] {
-    require_finite_sector_chain(path);
-    const PandasWorkbook workbook = open_for_pandas(path);
-    return closing(workbook.file, [&] {
-      const Blocks sheets = read_sheets(
-          workbook.file.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
-          logged_as(generation.pandas_sheet_failure),
-          generation.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
-      return sheets.found_by("pandas", max_chars);
-    });
-  });
+  const auto& reading = &generation == &kXls ? kPandasXlsText : kPandasXlsxText;
+  return try_method(generation.pandas_failure, [&] { return reading(path, max_chars); });
 }
 
 Text render_openpyxl_sheet(const py::object& workbook, const py::object& name) {
@@ -192,7 +199,7 @@ Text render_openpyxl_sheet(const py::object& workbook, const py::object& name) {
   return block;
 }
 
-Found read_with_openpyxl(const Text& path, Int max_chars) {
+Found openpyxl_text(const Text& path, Int max_chars) {
   const auto read = [&](const py::object& file) {
     const py::object workbook = globals::kOpenpyxl.get().attr("load_workbook")(
         file, "read_only"_a = true, "data_only"_a = true);
@@ -204,8 +211,13 @@ Found read_with_openpyxl(const Text& path, Int max_chars) {
     });
   };
   // Given the path, openpyxl leaves a damaged workbook open, which Windows then refuses to move.
-  return try_method("openpyxl处理XLSX失败: {}",
-                    [&] { return with(path::open_binary(path), read); });
+  return with(path::open_binary(path), read);
+}
+
+const apart::Reading kOpenpyxlText{"openpyxl", openpyxl_text};
+
+Found read_with_openpyxl(const Text& path, Int max_chars) {
+  return try_method("openpyxl处理XLSX失败: {}", [&] { return kOpenpyxlText(path, max_chars); });
 }
 
 // A date is stored as a number of days. One that is no valid date stays a number.
@@ -244,21 +256,51 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
       [&] { unload_sheet(workbook, index); });
 }
 
+Found xlrd_text(const Text& path, Int max_chars) {
+  require_finite_sector_chain(path);
+  const py::object workbook = open_xls(path);
+  return closing(
+      workbook,
+      [&] {
+        const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
+        const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
+                                          logged_as("xlrd处理工作表 {} 失败: {}"));
+        return sheets.found_by("xlrd", max_chars);
+      },
+      "release_resources");
+}
+
+const apart::Reading kXlrdText{"xlrd", xlrd_text};
+
 Found read_with_xlrd(const Text& path, Int max_chars) {
   if (!globals::kHasXlrd.is_set()) return std::nullopt;
-  return try_method("xlrd处理XLS失败: {}", [&] {
-    require_finite_sector_chain(path);
-    const py::object workbook = open_xls(path);
-    return closing(
-        workbook,
-        [&] {
-          const py::object indices = import_from("builtins", "range")(workbook.attr("nsheets"));
-          const Blocks sheets = read_sheets(indices, std::bind_front(render_xlrd_sheet, workbook),
-                                            logged_as("xlrd处理工作表 {} 失败: {}"));
-          return sheets.found_by("xlrd", max_chars);
-        },
-        "release_resources");
-  });
+  return try_method("xlrd处理XLS失败: {}", [&] { return kXlrdText(path, max_chars); });
+}
+
+// Whether the file's first bytes are those of an XLS workbook, as pandas tells them; nothing when
+// they are neither that nor a ZIP package's, or cannot be read.
+std::optional<bool> holds_xls(const Text& path) {
+  constexpr std::array<std::string_view, 4> kXlsSignatures{
+      std::string_view("\x09\x00\x04\x00\x07\x00\x10\x00", 8),  // Excel 2
+      std::string_view("\x09\x02\x06\x00\x00\x00\x10\x00", 8),  // Excel 3
+      std::string_view("\x09\x04\x06\x00\x00\x00\x10\x00", 8),  // Excel 4
+      std::string_view("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8),  // A compound file
+  };
+  constexpr std::string_view kZipSignature = "PK\x03\x04";
+  const auto first = best_effort([&] { return path::read_bytes(path, 8).cast<std::string>(); });
+  if (!first) return std::nullopt;
+  if (std::ranges::any_of(kXlsSignatures,
+                          [&](auto signature) { return first->starts_with(signature); })) {
+    return true;
+  }
+  if (first->starts_with(kZipSignature)) return false;
+  return std::nullopt;
+}
+
+// After pandas, the reader that suits what the file holds, whatever its name says.
+Found read_without_pandas(const Text& path, Int max_chars, bool is_named_xls) {
+  return holds_xls(path).value_or(is_named_xls) ? read_with_xlrd(path, max_chars)
+                                                : read_with_openpyxl(path, max_chars);
 }
 
 // A range of several cells has a sequence of rows as its value; a single cell has its own.
@@ -296,14 +338,14 @@ Found read_through_excel(const Text& path, const Generation& generation, Int max
 
 Extraction extract_xlsx(const Text& path, const ExtractOptions& options) {
   if (auto found = read_with_pandas(path, kXlsx, options.max_chars)) return *found;
-  if (auto found = read_with_openpyxl(path, options.max_chars)) return *found;
+  if (auto found = read_without_pandas(path, options.max_chars, false)) return *found;
   if (auto found = read_through_excel(path, kXlsx, options.max_chars)) return *found;
   return advice::for_xlsx();
 }
 
 Extraction extract_xls(const Text& path, const ExtractOptions& options) {
   if (auto found = read_with_pandas(path, kXls, options.max_chars)) return *found;
-  if (auto found = read_with_xlrd(path, options.max_chars)) return *found;
+  if (auto found = read_without_pandas(path, options.max_chars, true)) return *found;
   if (auto found = read_through_excel(path, kXls, options.max_chars)) return *found;
   if (auto found = placeholder_or_remote_text(path, "XLS", options)) return *found;
   return advice::for_xls();

@@ -55,23 +55,27 @@ SlideTexts texts_and_tables(py::handle slide) {
   return found;
 }
 
-Found read_with_python_pptx(const Text& path, Int max_chars) {
-  return try_method("python-pptx处理失败: {}", [&] {
-    const double megabytes = static_cast<double>(path::size(path)) / kMegabyte;
-    const py::object all = globals::kPptx.get().attr("Presentation")(path).attr("slides");
-    const Int total = length(all);
-    const Int count =
-        std::min(total, megabytes > kLargeFileMegabytes ? kMaxSlidesOfLargeFile : kMaxSlides);
-    log::info("📊 PPTX 共 {} 页 ({:.0f}MB)，准备提取前 {} 页", total, megabytes, count);
+Found python_pptx_text(const Text& path, Int max_chars) {
+  const double megabytes = static_cast<double>(path::size(path)) / kMegabyte;
+  const py::object all = globals::kPptx.get().attr("Presentation")(path).attr("slides");
+  const Int total = length(all);
+  const Int count =
+      std::min(total, megabytes > kLargeFileMegabytes ? kMaxSlidesOfLargeFile : kMaxSlides);
+  log::info("📊 PPTX 共 {} 页 ({:.0f}MB)，准备提取前 {} 页", total, megabytes, count);
 
-    Blocks slides;
-    Int number = 0;
-    for (const py::object& slide : first_elements(all, count)) {
-      if (slides.characters() >= max_chars) break;
-      texts_and_tables(slide).add_block_to(slides, ++number);
-    }
-    return report(slides, "python-pptx", "PPTX", max_chars);
-  });
+  Blocks slides;
+  Int number = 0;
+  for (const py::object& slide : first_elements(all, count)) {
+    if (slides.characters() >= max_chars) break;
+    texts_and_tables(slide).add_block_to(slides, ++number);
+  }
+  return report(slides, "python-pptx", "PPTX", max_chars);
+}
+
+const apart::Reading kPythonPptxText{"python-pptx", python_pptx_text};
+
+Found read_with_python_pptx(const Text& path, Int max_chars) {
+  return try_method("python-pptx处理失败: {}", [&] { return kPythonPptxText(path, max_chars); });
 }
 
 // find_attribute or readable_attribute: which errors mean no more than "this shape has no frame".

@@ -217,22 +217,30 @@ std::optional<Text> read_as(const py::object& file, const char* encoding, const 
       });
 }
 
-Found scan_file(const Text& path, const Scan& scan, Int max_chars) {
+template <const Scan& kScan>
+Found scan_file(const Text& path, Int max_chars) {
   const auto try_encodings = [&](const py::object& file) -> Found {
-    for (const char* encoding : scan.encodings) {
-      if (const auto text = read_as(file, encoding, scan)) {
+    for (const char* encoding : kScan.encodings) {
+      if (const auto text = read_as(file, encoding, kScan)) {
         return Extraction{text->first(max_chars), fmt("文本提取({})", encoding)};
       }
     }
     return std::nullopt;
   };
-  return try_method(scan.failure, [&] { return with(path::open_binary(path), try_encodings); });
+  return with(path::open_binary(path), try_encodings);
 }
+
+const apart::Reading kScanOfDoc{"doc-scan", scan_file<kDocScan>};
+const apart::Reading kScanOfPpt{"ppt-scan", scan_file<kPptScan>};
 
 }  // namespace
 
-Found scan_doc(const Text& path, Int max_chars) { return scan_file(path, kDocScan, max_chars); }
+Found scan_doc(const Text& path, Int max_chars) {
+  return try_method(kDocScan.failure, [&] { return kScanOfDoc(path, max_chars); });
+}
 
-Found scan_ppt(const Text& path, Int max_chars) { return scan_file(path, kPptScan, max_chars); }
+Found scan_ppt(const Text& path, Int max_chars) {
+  return try_method(kPptScan.failure, [&] { return kScanOfPpt(path, max_chars); });
+}
 
 }  // namespace ai

@@ -42,22 +42,30 @@ std::vector<Text> body_lines(const py::object& document, Int max_chars) {
   return lines;
 }
 
+Found python_docx_text(const Text& path, Int max_chars) {
+  const py::object document = globals::kDocx.get().attr("Document")(path);
+  const Text text = Text("\n").join(body_lines(document, max_chars)).first(max_chars);
+  return unless_blank(text, "python-docx", text.size());
+}
+
+const apart::Reading kPythonDocxText{"python-docx", python_docx_text};
+
 Found read_with_python_docx(const Text& path, Int max_chars) {
-  return try_method("python-docx处理失败: {}", [&] {
-    const py::object document = globals::kDocx.get().attr("Document")(path);
-    const Text text = Text("\n").join(body_lines(document, max_chars)).first(max_chars);
-    return unless_blank(text, "python-docx", text.size());
-  });
+  return try_method("python-docx处理失败: {}", [&] { return kPythonDocxText(path, max_chars); });
 }
 
 Text text_or_empty(const py::object& value) { return Text::or_none(value).value_or(""); }
 
+Found docx2txt_text(const Text& path, Int max_chars) {
+  const Text text = text_or_empty(globals::kDocx2txt.get().attr("process")(path));
+  return unless_blank(text, "docx2txt", max_chars);
+}
+
+const apart::Reading kDocx2txtText{"docx2txt", docx2txt_text};
+
 Found read_with_docx2txt(const Text& path, Int max_chars, FailureLine failure) {
   if (!globals::kHasDocx2txt.is_set()) return std::nullopt;
-  return try_method(failure, [&] {
-    const Text text = text_or_empty(globals::kDocx2txt.get().attr("process")(path));
-    return unless_blank(text, "docx2txt", max_chars);
-  });
+  return try_method(failure, [&] { return kDocx2txtText(path, max_chars); });
 }
 
 Found read_through_word(const Text& path, Int max_chars) {

@@ -1,3 +1,4 @@
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "loading/readers.h"
@@ -22,11 +23,15 @@ Text one_phrase_a_line(const Text& text) {
   return Text("\n").join(phrases);
 }
 
+Text html_text(const Text& path) { return one_phrase_a_line(visible_text(path::read_text(path))); }
+
+const apart::Reading kHtmlText{"html", html_text};
+
 }  // namespace
 
 Text read_html(const Source& source) {
   const auto read = [&] {
-    Text text = source.within_budget(one_phrase_a_line(visible_text(path::read_text(source.path))));
+    Text text = source.within_budget(kHtmlText(source.path));
     source.log_completion("HTML", "BeautifulSoup", text);
     return text;
   };

@@ -1,3 +1,4 @@
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "loading/ocr_optimizer.h"
@@ -39,26 +40,24 @@ std::optional<Text> recognize(const Source& source, Recognition& found) {
   return found.text;
 }
 
-struct ImageFacts {
-  py::object width, height, format, mode;
-};
-
-// From the picture's header: no pixel is decoded, so the lock is held briefly.
-ImageFacts read_facts(const Text& image_path) {
+// Width, height, format and colour mode, from the picture's header: no pixel is decoded, so the
+// lock is held briefly.
+py::tuple read_facts(const Text& image_path) {
   const LockGuard guard(globals::kPilLock.get());
   const py::object image = globals::kImage.get().attr("open")(image_path);
   return finally(
       [&] {
         const auto [width, height] = unpack<2>(image.attr("size"));
-        return ImageFacts{width, height, image.attr("format"), image.attr("mode")};
+        return py::make_tuple(width, height, image.attr("format"), image.attr("mode"));
       },
       [&] { image.attr("close")(); });
 }
 
+const apart::Reading kImageFacts{"image-facts", read_facts};
+
 Text image_facts(const Source& source) {
-  const ImageFacts facts = read_facts(source.path);
-  return fmt(substitutes::kImageFacts, source.name(), facts.width, facts.height, facts.format,
-             facts.mode);
+  const auto [width, height, format, mode] = unpack<4>(kImageFacts(source.path));
+  return fmt(substitutes::kImageFacts, source.name(), width, height, format, mode);
 }
 
 Recognition describe(const Source& source) {

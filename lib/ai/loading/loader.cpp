@@ -1,5 +1,6 @@
 #include "loading/loader.h"
 
+#include "apart/reading.h"
 #include "core/log.h"
 #include "loading/readers.h"
 #include "support/error.h"
@@ -56,6 +57,7 @@ std::optional<Text> read(const Source& source) {
 std::optional<Text> load_document(const Text& file_path, const LoadOptions& options) {
   log::debug("📄 load_document: {}, local={}", path::base_name(file_path), options.is_local);
   if (!is_readable(file_path)) return std::nullopt;
+  const apart::CallTime time;
   const Source source{.path = file_path, .options = options};
   const std::optional<Text> text = read(source);
   if (!text) return std::nullopt;

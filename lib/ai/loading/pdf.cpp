@@ -1,3 +1,4 @@
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "loading/metadata.h"
@@ -12,12 +13,12 @@ namespace {
 constexpr Int kMaxPages = 5;
 constexpr Int kScantLength = 50;  // A text layer must be longer to count.
 
-py::object pages_of(const Source& source) {
-  return globals::kPdfReaderPackage.get().attr("PdfReader")(source.path).attr("pages");
+py::object pages_of(const Text& path) {
+  return globals::kPdfReaderPackage.get().attr("PdfReader")(path).attr("pages");
 }
 
-Text text_of_first_pages(const Source& source) {
-  const py::object pages = pages_of(source);
+Text text_of_first_pages(const Text& path, Int max_chars) {
+  const py::object pages = pages_of(path);
   const Int total = length(pages);
   const Int to_read = std::min(total, kMaxPages);
   log::info("📖 PDF共 {} 页，读取前 {} 页", total, to_read);
@@ -25,14 +26,19 @@ Text text_of_first_pages(const Source& source) {
   for (Int index = 0; index < to_read; ++index) {
     const auto page_text = Text::or_none(pages[py::int_(index)].attr("extract_text")());
     if (has_text(page_text)) text += *page_text + "\n\n";
-    if (text.size() >= source.options.max_chars) break;
+    if (text.size() >= max_chars) break;
   }
   return text;
 }
 
+Int page_count(const Text& path) { return length(pages_of(path)); }
+
+const apart::Reading kTextLayer{"pdf-text", text_of_first_pages};
+const apart::Reading kPageCount{"pdf-pages", page_count};
+
 std::optional<Text> read_text_layer(const Source& source) {
   const auto read = [&]() -> std::optional<Text> {
-    const Text layer = text_of_first_pages(source);
+    const Text layer = kTextLayer(source.path, source.options.max_chars);
     if (const Int size = layer.strip().size(); size <= kScantLength) {
       log::warning("⚠️ PyPDF2提取的文本内容过少（{} 字符），这是一个图片型/扫描型PDF", size);
       return std::nullopt;
@@ -48,7 +54,7 @@ std::optional<Text> read_text_layer(const Source& source) {
 
 Text last_resort(const Source& source) {
   const auto facts = [&] {
-    const Int pages = length(pages_of(source));
+    const Int pages = kPageCount(source.path);
     Text text = fmt(substitutes::kPdfFacts, source.name(), pages, size_and_times(source.path));
     log::info("PDF文件识别失败 - 文件路径: {}, 识别方式: 基本信息提取+安装指导", source.path);
     return text;

@@ -58,14 +58,9 @@ void PdfRenderer::render(Int index) {
   pixmap_ = page.attr("get_pixmap")("matrix"_a = pymupdf_.attr("Matrix")(scale, scale));
 }
 
-void PdfRenderer::save(const Text& image_path) {
-  py::bytes png;
-  {
-    const LockGuard guard = lock_library();
-    png = std::exchange(pixmap_, py::object()).attr("tobytes")("png");
-  }
-  // PyMuPDF would replace the file, and with it the file's mode.
-  path::write_bytes(image_path, png);
+py::bytes PdfRenderer::png() {
+  const LockGuard guard = lock_library();
+  return std::exchange(pixmap_, py::object()).attr("tobytes")("png");
 }
 
 void PdfRenderer::close() {

@@ -20,9 +20,8 @@ class PdfRenderer {
   Int page_count() const;
   // Renders the page with that index into memory; an outsized one at a smaller scale.
   void render(Int index);
-  // Writes the page rendered last as PNG into the file, which keeps its mode, and frees the page's
-  // memory even when that fails.
-  void save(const Text& image_path);
+  // The page rendered last, as PNG; frees the page's memory even when that fails.
+  py::bytes png();
 
  private:
   PdfRenderer(py::object pymupdf, const Text& path);

@@ -1,5 +1,6 @@
 #include "loading/scanned_pdf.h"
 
+#include "apart/reading.h"
 #include "core/log.h"
 #include "loading/page_recognition.h"
 #include "loading/pdf_renderer.h"
@@ -42,18 +43,36 @@ void log_permission_advice() {
   log::info("• 重新运行程序");
 }
 
+Int rendered_page_count(const Text& path) {
+  Int count = 0;
+  PdfRenderer::run(import_module("pymupdf"), path,
+                   [&](PdfRenderer& renderer) { count = renderer.page_count(); });
+  return count;
+}
+
+py::bytes rendered_page(const Text& path, Int index) {
+  py::bytes png;
+  PdfRenderer::run(import_module("pymupdf"), path, [&](PdfRenderer& renderer) {
+    renderer.render(index);
+    png = renderer.png();
+  });
+  return png;
+}
+
+// Each page is rendered in a reading of its own, into memory.
+const apart::Reading kRenderedPageCount{"pdf-render-count", rendered_page_count};
+const apart::Reading kRenderedPage{"pdf-render-page", rendered_page};
+
 // One pass over a scan's first pages.
 class Scan {
  public:
   explicit Scan(const Source& source) : source_(source) {}
 
   std::optional<Text> read() {
-    const py::object pymupdf = import_module("pymupdf");
+    import_module("pymupdf");  // Its absence has a message of its own.
     log::info("使用PyMuPDF将PDF转换为图片进行OCR识别: {}", source_.path);
-    PdfRenderer::run(pymupdf, source_.path, [&](PdfRenderer& renderer) {
-      const Int pages = std::min(renderer.page_count(), kMaxScannedPages);
-      for (Int number = 1; number <= pages; ++number) add_page(renderer, number);
-    });
+    const Int pages = std::min(kRenderedPageCount(source_.path), kMaxScannedPages);
+    for (Int number = 1; number <= pages; ++number) add_page(number);
     if (successful_method_) return result(*successful_method_);
     log::error("使用PyMuPDF处理PDF后所有页面都未能识别出文本");
     return std::nullopt;
@@ -74,13 +93,14 @@ class Scan {
   }
 
  private:
-  void add_page(PdfRenderer& renderer, Int number) {
+  void add_page(Int number) {
     log::info("正在处理PDF第{}页...", number);
-    renderer.render(number - 1);
+    const py::bytes png = kRenderedPage(source_.path, number - 1);
     PageImage page{.number = number, .path = {}};
     const auto read_page = [&] {
       page.path = path::temporary("pdf_page_", ".png");
-      renderer.save(page.path);
+      // PyMuPDF would replace the file, and with it the file's mode.
+      path::write_bytes(page.path, png);
       return text_of(page);
     };
     const auto note_error = [&](const Error& error) {

@@ -1,5 +1,6 @@
 #include "loading/time_limit.h"
 
+#include "apart/reading.h"
 #include "core/file_types.h"
 #include "core/globals.h"
 #include "core/log.h"
@@ -46,11 +47,12 @@ void log_start(const Text& file_path, const LoadOptions& options) {
             log::presence(truthy(options.doubao_info)));
 }
 
-// The call's result is the text, or None.
-BackgroundCall start_loading(const Text& file_path, const LoadOptions& options) {
+// The call's result is the text, or None. Its readings end when the caller gives up on it.
+BackgroundCall start_loading(const Text& file_path, const LoadOptions& options, Int limit) {
   const bool is_large =
       best_effort([&] { return megabytes_of(file_path); }).value_or(0) > kLargeFileMegabytes;
-  return BackgroundCall([file_path, options, is_large] {
+  return BackgroundCall([file_path, options, is_large, limit] {
+    const apart::CallTime time(static_cast<double>(limit) + kGraceSeconds);
     return finally([&] { return to_python(load_document(file_path, options)); },
                    [&] {
                      if (is_large) collect_garbage();
@@ -80,12 +82,16 @@ std::optional<py::object> late_result(const BackgroundCall& load, const Text& fi
     log_abandonment();
     return std::nullopt;
   }
-  return attempt([&] { return load.result(); },
-                 [&](const Error& error) {
-                   if (error.is(PyExc_TimeoutError)) return log_abandonment();
-                   log::error("等待文件 {} 加载时发生异常: {}", file_path, error);
-                   log::warning("忽略该异常，继续处理");
-                 });
+  return catching(
+      PyExc_BaseException, [&] { return load.result(); },
+      [&](const Error& error) {
+        if (error.is(PyExc_TimeoutError) || apart::is_abandonment(error)) {
+          return log_abandonment();
+        }
+        if (!error.is(PyExc_Exception)) error.raise();
+        log::error("等待文件 {} 加载时发生异常: {}", file_path, error);
+        log::warning("忽略该异常，继续处理");
+      });
 }
 
 // For a load that has overrun its limit: what it yields within the grace wait, else
@@ -98,10 +104,17 @@ std::optional<Text> overdue_text(const BackgroundCall& load, const Text& file_pa
   return Text::or_none(*result);
 }
 
-// What a load that has ended returned. Nothing when that was a TimeoutError of its own, which
-// counts as timing out; other errors pass.
+// What a load that has ended returned. Nothing when that was a TimeoutError of its own, or the end
+// of its readings when the clock ran out for them first, which count as timing out; other errors
+// pass.
 std::optional<py::object> timely_result(const BackgroundCall& load) {
-  return best_effort(PyExc_TimeoutError, [&] { return load.result(); });
+  return catching(
+      PyExc_BaseException, [&] { return load.result(); },
+      [](const Error& error) {
+        if (!error.is(PyExc_TimeoutError) && !apart::is_abandonment(error)) {
+          error.raise();
+        }
+      });
 }
 
 }  // namespace
@@ -124,7 +137,7 @@ std::optional<Text> load_document_with_timeout(const Text& file_path, const Load
   log_start(file_path, options);
   const Stopwatch stopwatch;
   const Int limit = limit_for(file_path, seconds);
-  const BackgroundCall load = start_loading(file_path, options);
+  const BackgroundCall load = start_loading(file_path, options, limit);
   log::info("📂 [文档加载-执行] 开始识别文件: {}, 超时={}秒", name, limit);
 
   if (!load.wait(static_cast<double>(limit))) return overdue_text(load, file_path, limit);

@@ -90,6 +90,11 @@ PyObject* globals_of(PyObject* /*self*/, void* /*closure*/) {
   });
 }
 
+// As Python pickles its functions: by name, so that only one of the module's own names crosses.
+PyObject* reduce(PyObject* self, PyObject* /*unused*/) {
+  return Py_NewRef(function_of(self).definition->qualified_name.ptr());
+}
+
 PyObject* represent(PyObject* self) {
   return PyUnicode_FromFormat("<function %U at %p>",
                               function_of(self).definition->qualified_name.ptr(), self);
@@ -107,6 +112,10 @@ PyTypeObject* function_type() {
       {"__globals__", globals_of, nullptr, nullptr, nullptr},
       {},
   }};
+  static std::array<PyMethodDef, 2> methods{{
+      {"__reduce__", reduce, METH_NOARGS, nullptr},
+      {},
+  }};
   static PyTypeObject type{};
   if (type.tp_name == nullptr) {
     Py_SET_REFCNT(&type, 1);
@@ -119,6 +128,7 @@ PyTypeObject* function_type() {
     type.tp_traverse = traverse;
     type.tp_dealloc = destroy;
     type.tp_getset = attributes.data();
+    type.tp_methods = methods.data();
   }
   if (PyType_Ready(&type) < 0) throw py::error_already_set();
   return &type;

@@ -1,5 +1,6 @@
 #include "vision/bindings.h"
 
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "vision/base64.h"
 #include "vision/compression.h"
@@ -17,8 +18,10 @@ namespace {
 
 // A function of `image_path` alone.
 void declare_image_function(Exports& exports, const char* name, Text (*function)(const Text&)) {
-  exports.function({name, {param::text("image_path")}},
-                   [=](const Arguments& args) { return function(args.text("image_path")); });
+  exports.function({name, {param::text("image_path")}}, [=](const Arguments& args) {
+    const apart::CallTime time;
+    return function(args.text("image_path"));
+  });
 }
 
 // A recogniser takes `image_path`, then the text parameters `settings`, which `read` turns into its
@@ -29,6 +32,7 @@ void declare_recogniser(Exports& exports, const char* name, Recogniser recognise
   const Parameters parameters = Parameters{param::text("image_path")} + settings +
                                 Parameters{param::integer("max_chars", 5000)};
   exports.function({name, parameters}, [=](const Arguments& args) {
+    const apart::CallTime time;
     return recognise(args.text("image_path"), read(args)..., args.integer("max_chars"));
   });
 }
@@ -75,6 +79,7 @@ void declare_compression(Exports& exports) {
                     {param::text("image_path"), param::integer("max_size", 1024),
                      param::integer("quality", 75)}},
                    [](const Arguments& args) {
+                     const apart::CallTime time;
                      return compress_image_for_api(args.text("image_path"), jpeg_limits(args));
                    });
   exports.function(

@@ -1,5 +1,6 @@
 #include "vision/compression.h"
 
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
@@ -117,6 +118,12 @@ class Compression {
   JpegLimits limits_;
 };
 
+py::bytes compressed(const Text& image_path, Int max_side, Int quality) {
+  return Compression(image_path, {.max_side = max_side, .quality = quality}).run();
+}
+
+const apart::Reading kCompressed{"compression", compressed};
+
 }  // namespace
 
 py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits) {
@@ -133,7 +140,7 @@ py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits) {
     log::info("🗜️ [compress] {}: 使用子进程安全模式 (之前检测到 PIL 崩溃)", name);
     return by_child_or_unchanged(fmt("⚠️ [compress] {}: 子进程也失败，使用原始图片", name));
   }
-  return attempt([&] { return Compression(image_path, limits).run(); },
+  return attempt([&] { return kCompressed(image_path, limits.max_side, limits.quality); },
                  [&](const Error& error) {
                    log::warning("⚠️ 图片压缩失败 ({}): {}, 尝试子进程方式...", name, error);
                    return by_child_or_unchanged(fmt("⚠️ 子进程压缩也失败，使用原始图片: {}", name));

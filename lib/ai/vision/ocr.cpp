@@ -1,5 +1,6 @@
 #include "vision/ocr.h"
 
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
@@ -22,9 +23,18 @@ Text run_tesseract(const Text& file) {
   });
 }
 
-Readings read_both(const Text& original, const Text& enhanced) {
+// Both readings, in that order.
+py::tuple tesseract_texts(const Text& original, const Text& enhanced) {
   const LockGuard lock(globals::kPilLock.get());
-  return {.original = run_tesseract(original), .enhanced = run_tesseract(enhanced)};
+  const Text first = run_tesseract(original);
+  return py::make_tuple(first, run_tesseract(enhanced));
+}
+
+const apart::Reading kTesseractTexts{"tesseract", tesseract_texts};
+
+Readings read_both(const Text& original, const Text& enhanced) {
+  const auto [first, second] = unpack<2>(kTesseractTexts(original, enhanced));
+  return {.original = first, .enhanced = second};
 }
 
 // The longer one, not counting white space at the ends; the empty text when both are blank.

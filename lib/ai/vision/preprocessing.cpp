@@ -1,5 +1,6 @@
 #include "vision/preprocessing.h"
 
+#include "apart/reading.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "support/error.h"
@@ -64,20 +65,25 @@ void write_copy(const Text& image_path, const Text& copy) {
   log::info("图片预处理完成: {} -> {}", image_path, copy);
 }
 
+// The path of the copy.
+Text preprocessed(const Text& image_path) {
+  path::refuse_special_file(image_path);
+  Text copy = path::temporary("enhanced_", ".png");
+  on_any_error([&] { write_copy(image_path, copy); },
+               [&] { best_effort([&] { path::remove(copy); }); });
+  return copy;
+}
+
+const apart::Reading kPreprocessed{"ocr-preprocessing", preprocessed};
+
 }  // namespace
 
 Text preprocess_image_for_ocr(const Text& image_path) {
-  const auto preprocess = [&] {
-    path::refuse_special_file(image_path);
-    Text copy = path::temporary("enhanced_", ".png");
-    on_any_error([&] { write_copy(image_path, copy); },
-                 [&] { best_effort([&] { path::remove(copy); }); });
-    return copy;
-  };
-  return attempt(preprocess, [&](const Error& error) {
-    log::warning("图片预处理失败，使用原始图片: {}", error);
-    return image_path;
-  });
+  return attempt([&] { return kPreprocessed(image_path); },
+                 [&](const Error& error) {
+                   log::warning("图片预处理失败，使用原始图片: {}", error);
+                   return image_path;
+                 });
 }
 
 }  // namespace ai
