@@ -121,12 +121,12 @@ void close_lifeline(const py::object& lifeline) {
 py::tuple next_message(const py::object& channel, const py::object& process, double deadline,
                        const Text& late) {
   while (true) {
-    const double left = deadline - monotonic();
+    const double left = deadline - steady();
     if (left <= 0) break_down(Breakdown::OutOfTime, late);
     if (truthy(channel.attr("poll")(std::min(left, kPollSeconds)))) break;
     if (!process.attr("poll")().is_none()) break;
   }
-  const auto message = catching(
+  auto message = catching(
       PyExc_Exception, [&]() -> py::object { return channel.attr("recv")(); },
       [&](const Error&) -> py::object {
         const py::object code = best_effort([&]() -> py::object {
@@ -141,7 +141,9 @@ void relay(const py::tuple& message) {
   const Text kind = message[0];
   if (kind == kLogLine) {
     const Text method = message[1];
-    if (std::ranges::find(kLoggerMethods, method) == kLoggerMethods.end()) return;
+    if (std::ranges::none_of(kLoggerMethods, [&](const char* known) { return method == known; })) {
+      return;
+    }
     globals::kLogger.get().attr(method)(message[2]);
   } else if (kind == kLogRecord) {
     import_from("logging", "getLogger")(message[1]).attr("log")(message[2], "%s", message[3]);
@@ -170,19 +172,22 @@ Reader Reader::start(const Deadline& deadline) {
         break_down(Breakdown::NoStart, error.text());
       });
   theirs.attr("close")();
-  const Reader reader(py::make_tuple(launch.process, ours, launch.lifeline, monotonic()));
-  const double started = monotonic();
+  const Reader reader(py::make_tuple(launch.process, ours, launch.lifeline, steady()));
+  const double start_limit = steady() + kStartSeconds;
   const auto ready = [&] {
-    const double end = std::min(deadline.at, started + kStartSeconds);
+    const double end = std::min(deadline.at, start_limit);
     const py::tuple message = next_message(ours, launch.process, end, "读取进程启动超时");
     if (Text(message[0]) != kReady) break_down(Breakdown::NoStart, "读取进程未能就绪");
   };
   try {
     on_any_error(ready, [&] { reader.end(); });
   } catch (const Breakdown& breakdown) {
-    // Only the deadline of the reading may cut a start short without ruling out every start.
-    if (breakdown.kind == Breakdown::OutOfTime && monotonic() < started + kStartSeconds) throw;
-    break_down(Breakdown::NoStart, breakdown.what);
+    // Only the reading's own deadline may cut a start short without ruling out every start.
+    if (breakdown.kind == Breakdown::OutOfTime && steady() >= deadline.at) throw;
+    // A signal from outside ends a reader that starts as it ends one that reads.
+    const py::object code = launch.process.attr("returncode");
+    if (breakdown.kind == Breakdown::Died && !code.is_none() && to_int(code) < 0) throw;
+    break_down(Breakdown::NoStart, breakdown.cause);
   }
   return reader;
 }
@@ -191,12 +196,12 @@ py::object Reader::process() const { return state_[py::int_(0)]; }
 py::object Reader::channel() const { return state_[py::int_(1)]; }
 
 bool Reader::is_stale() const {
-  return monotonic() - to_float(state_[py::int_(3)]) > kReuseSeconds ||
+  return steady() - to_float(state_[py::int_(3)]) > kReuseSeconds ||
          !process().attr("poll")().is_none();
 }
 
 Reader Reader::idle() const {
-  return Reader(py::make_tuple(process(), channel(), state_[py::int_(2)], monotonic()));
+  return Reader(py::make_tuple(process(), channel(), state_[py::int_(2)], steady()));
 }
 
 Reply Reader::read(const py::tuple& request, const Deadline& deadline, const Text& late) const {

@@ -17,17 +17,20 @@ inline constexpr const char* kFailed = "failed";
 inline constexpr double kIdleSeconds = 60;
 inline constexpr double kReuseSeconds = 45;
 
-// When a reading must end: its deadline on `time.monotonic`, and whether its call is abandoned
+// When a reading must end: its deadline on `time.perf_counter`, and whether its call is abandoned
 // then rather than merely out of time.
 struct Deadline {
   double at;
   bool abandons;
 };
 
-// Why a reading did not give a result. `what` is the text of its error.
-struct Breakdown {
-  enum Kind { OutOfTime, Died, NoStart } kind;
-  Text what;
+// Why a reading did not give a result, thrown within apart/ alone. `cause` is the text of its
+// error.
+struct Breakdown : std::exception {
+  enum Kind { OutOfTime, Died, NoStart };
+  Breakdown(Kind kind, Text cause) : kind(kind), cause(std::move(cause)) {}
+  Kind kind;
+  Text cause;
 };
 
 // What a reading gave: its result, or the error that it threw; and whether its reader ends now.

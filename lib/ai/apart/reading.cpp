@@ -26,7 +26,7 @@ thread_local CallTime::Scope* innermost = nullptr;
 
 Deadline current_deadline() {
   if (innermost != nullptr) return innermost->deadline;
-  return {.at = monotonic() + kCeilingSeconds, .abandons = false};
+  return {.at = steady() + kCeilingSeconds, .abandons = false};
 }
 
 // Readers that wait for work, the most recently used last.
@@ -45,7 +45,7 @@ void sweep() {
 std::optional<Reader> take(const Deadline& deadline) {
   const py::list idle = idle_readers();
   while (length(idle) > 0) {
-    const Reader reader(idle.attr("pop")());
+    Reader reader(idle.attr("pop")());
     if (!reader.is_stale()) return reader;
     reader.end();
   }
@@ -54,7 +54,7 @@ std::optional<Reader> take(const Deadline& deadline) {
   } catch (const Breakdown& breakdown) {
     if (breakdown.kind != Breakdown::NoStart) throw;
     globals::kReadingApart.set(py::bool_(false));
-    log::warning("⚠️ 无法启动读取进程 ({})，此后在本进程中读取文件", breakdown.what);
+    log::warning("⚠️ 无法启动读取进程 ({})，此后在本进程中读取文件", breakdown.cause);
     return std::nullopt;
   }
 }
@@ -76,10 +76,10 @@ void give_back(const Reader& reader, bool retiring) {
 [[noreturn]] void fail(const char* name, const Deadline& deadline, const Breakdown& breakdown) {
   if (breakdown.kind == Breakdown::OutOfTime && deadline.abandons) {
     log::warning("⚠️ 读取 ({}) 已随其调用放弃，读取进程已结束", name);
-    raise(globals::kReadingAbandoned.get(), breakdown.what);
+    raise(globals::kReadingAbandoned.get(), breakdown.cause);
   }
-  log::warning("⚠️ 读取 ({}) 失败，读取进程已结束: {}", name, breakdown.what);
-  raise(PyExc_RuntimeError, breakdown.what);
+  log::warning("⚠️ 读取 ({}) 失败，读取进程已结束: {}", name, breakdown.cause);
+  raise(PyExc_RuntimeError, breakdown.cause);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ py::object run(const char* name, const py::tuple& arguments,
   const Deadline deadline = current_deadline();
   const Text late = fmt("读取超时，已用尽 {:.0f} 秒", kCeilingSeconds);
   try {
-    if (monotonic() >= deadline.at) throw Breakdown{Breakdown::OutOfTime, "读取时间已用尽"};
+    if (steady() >= deadline.at) throw Breakdown{Breakdown::OutOfTime, "读取时间已用尽"};
     const std::optional<Reader> reader = take(deadline);
     if (!reader) return here();
     const py::tuple request = py::make_tuple(name, arguments, host_state());
@@ -120,7 +120,7 @@ CallTime::CallTime(double seconds) : CallTime(seconds, true) {}
 
 CallTime::CallTime(double seconds, bool abandons)
     : scope_(std::make_unique<Scope>(Scope{
-          .deadline = {.at = monotonic() + seconds, .abandons = abandons}, .outer = innermost})) {
+          .deadline = {.at = steady() + seconds, .abandons = abandons}, .outer = innermost})) {
   if (innermost != nullptr && innermost->deadline.at <= scope_->deadline.at) {
     scope_->deadline = innermost->deadline;
   }

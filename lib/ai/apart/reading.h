@@ -27,6 +27,16 @@ inline constexpr double kCeilingSeconds = 180;
 // the file it reads. The largest real documents that were tried grew a reader by about 525 MB.
 inline constexpr Int kMemoryCapBytes = Int{1024} * 1024 * 1024;
 
+// The cap that this build keeps: none under AddressSanitizer, whose shadow memory alone would
+// exceed it.
+constexpr std::optional<Int> memory_cap() {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::nullopt;
+#else
+  return kMemoryCapBytes;
+#endif
+}
+
 // The environment variable that makes the module start as a reading process.
 inline constexpr const char* kReaderMark = "LIB_AI_READING_PROCESS";
 
@@ -46,7 +56,7 @@ struct Crossing<T> {
 template <>
 struct Crossing<Text> {
   static py::object to(const Text& value) { return value; }
-  static Text from(py::handle value) { return Text(value); }
+  static Text from(py::handle value) { return {value}; }
 };
 
 template <class T>

@@ -23,8 +23,8 @@
 namespace ai::apart {
 namespace {
 
-// A reader that has once grown this large ends after its reading, so that it holds no more.
-constexpr double kRetiringKilobytes = 512.0 * 1024;
+// A reader that has grown this large ends after its reading, so that it holds no more.
+constexpr double kRetiringBytes = 512.0 * 1024 * 1024;
 
 constexpr std::array kMirroredFlags{globals::kHasPandas,      globals::kHasDocx2txt,
                                     globals::kHasXlrd,        globals::kHasOpenCv,
@@ -46,22 +46,20 @@ void watch_lifeline(std::intptr_t lifeline) {
   }).detach();
 }
 
-// Allocations beyond the cap fail, as MemoryError in Python. AddressSanitizer's shadow memory
-// alone would exceed it.
+// Allocations beyond the cap fail, as MemoryError in Python.
 void cap_memory() {
-#if defined(__SANITIZE_ADDRESS__)
-  return;
-#elif defined(_WIN32)
+  const std::optional<Int> cap = memory_cap();
+  if (!cap) return;
+#ifdef _WIN32
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) return;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-  limits.ProcessMemoryLimit = static_cast<SIZE_T>(kMemoryCapBytes);
+  limits.ProcessMemoryLimit = static_cast<SIZE_T>(*cap);
   SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
   AssignProcessToJobObject(job, GetCurrentProcess());
 #else
-  const auto cap = static_cast<rlim_t>(kMemoryCapBytes);
-  const rlimit limit{.rlim_cur = cap, .rlim_max = cap};
+  const rlimit limit{.rlim_cur = static_cast<rlim_t>(*cap), .rlim_max = static_cast<rlim_t>(*cap)};
   setrlimit(RLIMIT_DATA, &limit);
 #endif
 }
@@ -106,12 +104,16 @@ void forward_records(const py::object& channel) {
   root.attr("addHandler")(handler_class());
 }
 
+// Its resident memory now, where the system tells it. (The peak that getrusage gives counts what
+// the host held when it started this process.)
 bool has_grown_too_large() {
-  const auto peak = best_effort([] {
-    const py::object resource = import_module("resource");
-    return to_float(resource.attr("getrusage")(resource.attr("RUSAGE_SELF")).attr("ru_maxrss"));
+  const auto pages = best_effort([] {
+    const Text statm = with(import_from("builtins", "open")("/proc/self/statm"),
+                            [](const py::object& file) { return Text(file.attr("read")()); });
+    return to_float(statm.attr("split")()[py::int_(1)]);
   });
-  return peak.value_or(0) > kRetiringKilobytes;
+  const double page_size = to_float(import_from("mmap", "PAGESIZE"));
+  return pages.value_or(0) * page_size > kRetiringBytes;
 }
 
 // An error as it crosses: pickled where it can be, and its text as it is.
@@ -166,6 +168,7 @@ void take_host_state(const py::dict& state) {
   }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): in the order of the reader's command.
 int serve(const py::object& channel_given, const py::object& lifeline) {
   const py::object signal = import_module("signal");
   signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_IGN"));

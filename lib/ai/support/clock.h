@@ -11,6 +11,10 @@ inline double now() { return to_float(import_module("time").attr("time")()); }
 // A clock that no change of the system's time moves: for limits on how long something may take.
 inline double monotonic() { return to_float(import_module("time").attr("monotonic")()); }
 
+// Also monotonic, and moved by no fast clock of the tests that moves the two above: for the limits
+// of work in other processes, which other threads' sleeps must not bring on. `time.perf_counter`.
+inline double steady() { return to_float(import_module("time").attr("perf_counter")()); }
+
 inline void sleep_for(double seconds) { import_module("time").attr("sleep")(seconds); }
 
 // Counts wall-clock time from its construction.

@@ -1,5 +1,6 @@
 #include "vision/compression_child.h"
 
+#include "apart/reading.h"
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
@@ -21,7 +22,14 @@ try:
     import io
     from PIL import Image
 
-    max_side, quality = int(sys.argv[2]), int(sys.argv[3])
+    max_side, quality, cap = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+    if cap:  # The reading processes' cap on memory, where the system has one.
+        try:
+            import resource
+        except ImportError:
+            pass
+        else:
+            resource.setrlimit(resource.RLIMIT_DATA, (cap, cap))
     with Image.open(sys.argv[1]) as image:
         if image.mode in ("RGBA", "LA", "P"):
             white = Image.new("RGBA", image.size, (255, 255, 255, 255))
@@ -63,9 +71,9 @@ py::dict child_options() {
 std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
   // The child would wait for a pipe's writer until it is killed.
   path::refuse_special_file(image_path);
-  const py::list command =
-      py::make_tuple(interpreter(), "-c", kProgram, image_path, std::to_string(limits.max_side),
-                     std::to_string(limits.quality));
+  const py::list command = py::make_tuple(
+      interpreter(), "-c", kProgram, image_path, std::to_string(limits.max_side),
+      std::to_string(limits.quality), std::to_string(apart::memory_cap().value_or(0)));
   const py::object child = import_from("subprocess", "run")(command, **child_options());
   const Int exit_code = to_int(child.attr("returncode"));
   py::bytes jpeg = child.attr("stdout");
