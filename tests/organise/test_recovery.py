@@ -246,10 +246,10 @@ def test_a_ctrl_c_once_the_last_file_is_taken_ends_the_call(
 
     def wait(event, timeout=None):
         waits_for_a_file = last_taken.is_set() and not event.is_set()
-        if waits_for_a_file and threading.current_thread() is threading.main_thread():
-            if not pressed.is_set():
-                pressed.set()
-                ctrl_c()
+        on_the_caller = threading.current_thread() is threading.main_thread()
+        if waits_for_a_file and on_the_caller and not pressed.is_set():
+            pressed.set()
+            ctrl_c()
         return real_wait(event, timeout)
 
     server.script(hold_the_last)
