@@ -228,3 +228,32 @@ def test_a_second_ctrl_c_ends_the_call_and_no_further_file_is_begun(
     released.set()
     assert ended.wait(PATIENCE)
     assert len(server.requests) <= 1
+
+
+def test_a_ctrl_c_once_the_last_file_is_taken_ends_the_call(
+    organise, server, tmp_path, ctrl_c, monkeypatch
+):
+    """The press comes while the calling thread waits for the last file, which the worker holds."""
+    last_taken, released, pressed = threading.Event(), threading.Event(), threading.Event()
+
+    def hold_the_last(request):
+        if b"note10" not in request.body:
+            return classification("文档")
+        last_taken.set()
+        return released.wait(PATIENCE) and classification("文档")
+
+    real_wait = threading.Event.wait
+
+    def wait(event, timeout=None):
+        waits_for_a_file = last_taken.is_set() and not event.is_set()
+        on_the_caller = threading.current_thread() is threading.main_thread()
+        if waits_for_a_file and on_the_caller and not pressed.is_set():
+            pressed.set()
+            ctrl_c()
+        return real_wait(event, timeout)
+
+    server.script(hold_the_last)
+    monkeypatch.setattr(threading.Event, "wait", wait)
+    with pytest.raises(KeyboardInterrupt):
+        organise(notes(tmp_path, 11), max_workers=1)
+    released.set()

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/progress.h"
 #include "support/error.h"
+#include "support/move.h"
 #include "support/paths.h"
 #include "support/unicode.h"
 

@@ -70,6 +70,10 @@ void remove_folder(const Text& path);
 // refuse_special_file does, also one that is put in the path's place after that test: where the
 // platform can, the file is opened without waiting for a pipe's writer and examined once open.
 py::object open_binary(const Text& path);
+// How a special file is refused, given its path.
+using Refusal = Text (*)(const Text& path, SpecialFile kind);
+// The same, refusing a special file in the words of `refusal`.
+py::object open_binary(const Text& path, Refusal refusal);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
 // The file's first `limit` characters, or all of them, read as UTF-8; a limit beyond the file's
@@ -117,25 +121,5 @@ bool leads_into(const Text& folder, const Text& path);
 // `wanted`, or else the first of `wanted`_1, `wanted`_2, ... under which there is nothing, not even
 // a dangling link.
 Text free_path(const Text& wanted);
-
-// What a move to another volume left of its source after a complete copy: the first entry that
-// could not be removed, and why.
-struct Remains {
-  Text path;
-  Text reason;
-};
-
-// Both require a free `target`, and throw for one inside `source`. Links within the folder stay
-// links. A special file in the folder is not read, not even one put in a file's place while the
-// copy runs: the copy throws, naming it, once it has copied the rest. After a failure every file is
-// still whole in at least one of the two places.
-void copy_folder(const Text& source, const Text& target);
-// A move to another volume copies and then removes the source. It throws PermissionError, before
-// anything is copied, where the source's parent or one of its folders would refuse to let go of
-// an entry. Removing takes only what was copied and is as it was then: what was written, replaced
-// or added while the copy ran stays, with the folders that hold it. Where anything stays, or
-// removing fails (a file in use on Windows), the copy is complete and the first entry that was left
-// is returned.
-std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path
