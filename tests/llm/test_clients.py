@@ -6,6 +6,7 @@ from unittest.mock import Mock
 
 import httpx
 import langchain_ollama
+import openai
 import pytest
 
 from fakes.host import within
@@ -210,3 +211,12 @@ def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(lo
     assert not ai.check_network_connectivity(endpoint.replace(":1/", "：1/"))
     assert "API地址=http://127.0.0.1:1/v1" in log.text
     assert not any(secret in log.text for secret in ("user", "pass", "word", "sk-secret"))
+
+
+@pytest.mark.parametrize("max_retries", [0, 3])
+def test_a_robust_client_retries_as_often_as_it_was_told(max_retries, server, clock):
+    server.script(503)
+    client = ai.create_robust_llm("custom", "m", server.api_base, "k", max_retries=max_retries)
+    with pytest.raises(openai.InternalServerError):
+        client.invoke("hi")
+    assert (client.max_retries, len(server.requests)) == (max_retries, max_retries + 1)

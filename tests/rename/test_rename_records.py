@@ -102,19 +102,21 @@ def test_a_batch_has_one_record_for_each_path_whatever_fails(chat, server, file,
     assert log.at("info")[-1] == "批量重命名完成: 成功 16 个，失败 5 个"
 
 
-# A worker asks through a client of its own when it is given an endpoint, else through the host's,
-# here one that the module made. Either tries a request twice.
-@pytest.mark.parametrize("options", [{"api_base": "/v1"}, {}], ids=["own client", "host's client"])
+# A worker asks through a client of its own when it is given an endpoint, which tries a request
+# four times, else through the host's, here one that the module made, which tries it twice.
+@pytest.mark.parametrize(
+    ("options", "tries"), [({"api_base": "/v1"}, 4), ({}, 2)], ids=["own client", "host's client"]
+)
 def test_a_trickling_model_costs_a_file_its_new_name_in_two_minutes_a_request(
-    options, chat, server, file, clock
+    options, tries, chat, server, file, clock
 ):
     server.script(TRICKLE)
     options = {name: server.url + value for name, value in options.items()}
     started = time.time()
     (result,) = within(20, ai.rename_files_batch, [file()], chat, "key", False, **options)
     assert result == record(file(), "old name.txt", "重命名文件时出错: Request timed out.")
-    assert len(server.requests) == 2
-    assert 2 * 120 <= time.time() - started < 2 * 120 + 60
+    assert len(server.requests) == tries
+    assert tries * 120 <= time.time() - started < tries * 120 + 60
 
 
 def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypatch):

@@ -179,7 +179,9 @@ Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
       !check_network_connectivity(settings.endpoint.api_base)) {
     log::warning("API服务器连接异常，可能会影响处理效果");
   }
-  Client client = create_llm(settings);
+  ModelSettings retrying = settings;
+  retrying.max_retries = max_retries;
+  Client client = create_llm(retrying);
   if (find_attribute(client.object(), "max_retries")) {
     client.object().attr("max_retries") = max_retries;
   }
@@ -200,7 +202,7 @@ Client create_chat_client(const ModelSettings& settings) {
   return Client(globals::kChatOpenAI.get()(
       "model_name"_a = settings.endpoint.model_name, "temperature"_a = settings.temperature,
       "api_key"_a = key, "http_client"_a = create_http_client(), "timeout"_a = limits,
-      "max_retries"_a = 1, **endpoint));
+      "max_retries"_a = std::max<Int>(settings.max_retries, 0), **endpoint));
 }
 
 py::object create_http_client() {

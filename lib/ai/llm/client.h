@@ -45,6 +45,9 @@ struct ModelSettings {
   // The model, and for "custom" also where it answers. "openai" uses OpenAI's own address.
   Endpoint endpoint;
   double temperature = 0.0;
+  // How often a chat client sends a request again when the client library deems it worth another
+  // try (a time-out, a lost connection, a 5xx or a 429). Below zero counts as zero.
+  Int max_retries = 1;
 };
 
 // Throws ValueError for an unknown kind, "custom" without an endpoint and an in-process model that
@@ -52,7 +55,8 @@ struct ModelSettings {
 // ends within 2 minutes, and each of an Ollama client within 10, as a time-out if need be.
 Client create_llm(const ModelSettings& settings);
 
-// create_llm after a probe of the endpoint, which decides only a warning.
+// create_llm after a probe of the endpoint, which decides only a warning, with `max_retries` in
+// place of the settings' own, and as the client's `max_retries` where it has that attribute.
 Client create_robust_llm(const ModelSettings& settings, Int max_retries);
 
 // A chat client for `settings.endpoint.api_base`, or for OpenAI's own endpoint when there is none.
