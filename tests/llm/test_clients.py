@@ -10,7 +10,7 @@ import openai
 import pytest
 
 from fakes.host import within
-from fakes.model_server import REDIRECT, STALL, TRICKLE
+from fakes.model_server import LOOPBACK_CERTIFICATE, REDIRECT, STALL, TRICKLE, Tunnel
 from lib import ai
 
 
@@ -195,10 +195,30 @@ def test_the_longest_time_out_probes_as_any_other(server):
     assert ai.check_network_connectivity(server.api_base, int(threading.TIMEOUT_MAX)) is True
 
 
-def test_probing_the_internet(server):
+def test_probing_the_internet(server, log):
     os.environ["LIB_AI_PROBE_URL"] = server.url
     server.script("up", 503)
     assert [ai.check_network_connectivity(), ai.check_network_connectivity("")] == [True, False]
+    assert log.at("warning") == ["网络连接检查失败: HTTP Error 503: Service Unavailable"]
+
+
+# The proxy's answer to CONNECT takes `head` seconds.
+@pytest.mark.parametrize(
+    ("timeout", "head", "reachable"), [(5, 3, True), (5, 3600, False), (10, 3600, False)]
+)
+def test_probing_the_internet_through_a_proxy_takes_at_most_its_time_out(
+    timeout, head, reachable, server, clock, log
+):
+    os.environ["https_proxy"] = server.url
+    os.environ["SSL_CERT_FILE"] = str(LOOPBACK_CERTIFICATE)
+    os.environ["LIB_AI_PROBE_URL"] = "https://127.0.0.1:1"
+    server.script(Tunnel(seconds=head), "up")
+    started = time.monotonic()
+    assert within(20, ai.check_network_connectivity, None, timeout) is reachable
+    assert min(head, timeout) <= time.monotonic() - started < min(head, timeout) + 1
+    assert [request.method for request in server.requests] == ["CONNECT", "GET"][: 1 + reachable]
+    if not reachable:
+        assert log.at("warning") == [f"网络连接检查失败: 请求超过{timeout}秒的总时限"]
 
 
 def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(log):
