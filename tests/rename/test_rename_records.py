@@ -10,6 +10,7 @@ import weakref
 from pathlib import Path
 
 import httpx
+import openai
 import pytest
 from langchain_openai import ChatOpenAI
 
@@ -207,10 +208,23 @@ class HostsChat(ChatOpenAI):
     pass
 
 
+def own_openai_client(gateway):
+    """An OpenAI client at the default address whose HTTP client sends to the gateway."""
+    root = openai.OpenAI(api_key="sk-host", http_client=httpx.Client(transport=Gateway(gateway)))
+    return {"root_client": root, "client": root.chat.completions}
+
+
+def own_async_openai_client(gateway):
+    root = openai.AsyncOpenAI(api_key="sk-host", base_url=f"{gateway}/v1")
+    return {"root_async_client": root, "async_client": root.chat.completions}
+
+
 HOSTS_OWN_WAYS = {
     "own HTTP client": lambda gateway: {"http_client": httpx.Client(transport=Gateway(gateway))},
     "own headers": lambda gateway: {"default_headers": {"X-Gateway": "1"}},
     "own proxy": lambda gateway: {"openai_proxy": gateway},
+    "own OpenAI client": own_openai_client,
+    "own async OpenAI client": own_async_openai_client,
 }
 
 
@@ -220,8 +234,8 @@ HOSTS_OWN_WAYS = {
     ids=[*HOSTS_OWN_WAYS, "subclass"],
 )
 def test_a_host_client_that_sends_its_own_way_does_the_renaming(kind, way, server, file):
-    """Each sends to the default service's address, but not as a client made there now would: the
-    workers use it, with its key, rather than clients of their own."""
+    """Each is a client of the default service's address, but not all of it sends as a client made
+    there now would: the workers use it, with its key, rather than clients of their own."""
     os.environ["OPENAI_BASE_URL"] = server.api_base  # The isolation undoes it.
     with ModelServer() as gateway:
         for service in (server, gateway):

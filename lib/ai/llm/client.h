@@ -25,8 +25,8 @@ class Client {
   // Whether it is a chat client that sends where and as a client of kind "openai" made now would
   // send: to the client library's default service, whose address the environment may set, with
   // nothing of its own that changes the way (a subclass, an HTTP client that the module did not
-  // make, its own headers, query, proxy or organisation). Judged by where its HTTP client sends,
-  // not by how it was made.
+  // make, its own headers, query, proxy or organisation), and through parts that all are as the
+  // library makes them from those settings: OpenAI clients given to it whole may send anywhere.
   bool uses_default_service() const;
 
   // Sends a prompt text or a list of messages and returns the reply's text.
