@@ -6,10 +6,11 @@ from unittest.mock import Mock
 
 import httpx
 import langchain_ollama
+import openai
 import pytest
 
 from fakes.host import within
-from fakes.model_server import REDIRECT, STALL, TRICKLE
+from fakes.model_server import LOOPBACK_CERTIFICATE, REDIRECT, STALL, TRICKLE, Tunnel
 from lib import ai
 
 
@@ -194,10 +195,30 @@ def test_the_longest_time_out_probes_as_any_other(server):
     assert ai.check_network_connectivity(server.api_base, int(threading.TIMEOUT_MAX)) is True
 
 
-def test_probing_the_internet(server):
+def test_probing_the_internet(server, log):
     os.environ["LIB_AI_PROBE_URL"] = server.url
     server.script("up", 503)
     assert [ai.check_network_connectivity(), ai.check_network_connectivity("")] == [True, False]
+    assert log.at("warning") == ["网络连接检查失败: HTTP Error 503: Service Unavailable"]
+
+
+# The proxy's answer to CONNECT takes `head` seconds.
+@pytest.mark.parametrize(
+    ("timeout", "head", "reachable"), [(10, 3, True), (5, 3600, False), (10, 3600, False)]
+)
+def test_probing_the_internet_through_a_proxy_takes_at_most_its_time_out(
+    timeout, head, reachable, server, clock, log
+):
+    os.environ["https_proxy"] = server.url
+    os.environ["SSL_CERT_FILE"] = str(LOOPBACK_CERTIFICATE)
+    os.environ["LIB_AI_PROBE_URL"] = "https://127.0.0.1:1"
+    server.script(Tunnel(seconds=head), "up")
+    started = time.monotonic()
+    assert within(20, ai.check_network_connectivity, None, timeout) is reachable
+    assert [request.method for request in server.requests] == ["CONNECT", "GET"][: 1 + reachable]
+    if not reachable:
+        assert timeout <= time.monotonic() - started < timeout + 30
+        assert log.at("warning") == [f"网络连接检查失败: 请求超过{timeout}秒的总时限"]
 
 
 def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(log):
@@ -210,3 +231,12 @@ def test_an_unreachable_endpoint_still_gives_a_client_and_no_secret_is_logged(lo
     assert not ai.check_network_connectivity(endpoint.replace(":1/", "：1/"))
     assert "API地址=http://127.0.0.1:1/v1" in log.text
     assert not any(secret in log.text for secret in ("user", "pass", "word", "sk-secret"))
+
+
+@pytest.mark.parametrize("max_retries", [0, 3])
+def test_a_robust_client_retries_as_often_as_it_was_told(max_retries, server, clock):
+    server.script(503)
+    client = ai.create_robust_llm("custom", "m", server.api_base, "k", max_retries=max_retries)
+    with pytest.raises(openai.InternalServerError):
+        client.invoke("hi")
+    assert (client.max_retries, len(server.requests)) == (max_retries, max_retries + 1)

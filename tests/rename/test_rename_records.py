@@ -10,6 +10,7 @@ import weakref
 from pathlib import Path
 
 import httpx
+import openai
 import pytest
 from langchain_openai import ChatOpenAI
 
@@ -102,19 +103,21 @@ def test_a_batch_has_one_record_for_each_path_whatever_fails(chat, server, file,
     assert log.at("info")[-1] == "批量重命名完成: 成功 16 个，失败 5 个"
 
 
-# A worker asks through a client of its own when it is given an endpoint, else through the host's,
-# here one that the module made. Either tries a request twice.
-@pytest.mark.parametrize("options", [{"api_base": "/v1"}, {}], ids=["own client", "host's client"])
+# A worker asks through a client of its own when it is given an endpoint, which tries a request
+# four times, else through the host's, here one that the module made, which tries it twice.
+@pytest.mark.parametrize(
+    ("options", "tries"), [({"api_base": "/v1"}, 4), ({}, 2)], ids=["own client", "host's client"]
+)
 def test_a_trickling_model_costs_a_file_its_new_name_in_two_minutes_a_request(
-    options, chat, server, file, clock
+    options, tries, chat, server, file, clock
 ):
     server.script(TRICKLE)
     options = {name: server.url + value for name, value in options.items()}
     started = time.time()
     (result,) = within(20, ai.rename_files_batch, [file()], chat, "key", False, **options)
     assert result == record(file(), "old name.txt", "重命名文件时出错: Request timed out.")
-    assert len(server.requests) == 2
-    assert 2 * 120 <= time.time() - started < 2 * 120 + 60
+    assert len(server.requests) == tries
+    assert tries * 120 <= time.time() - started < tries * 120 + 60
 
 
 def test_workers_ask_at_the_same_time_and_let_go_of_their_clients(file, monkeypatch):
@@ -205,10 +208,23 @@ class HostsChat(ChatOpenAI):
     pass
 
 
+def own_openai_client(gateway):
+    """An OpenAI client at the default address whose HTTP client sends to the gateway."""
+    root = openai.OpenAI(api_key="sk-host", http_client=httpx.Client(transport=Gateway(gateway)))
+    return {"root_client": root, "client": root.chat.completions}
+
+
+def own_async_openai_client(gateway):
+    root = openai.AsyncOpenAI(api_key="sk-host", base_url=f"{gateway}/v1")
+    return {"root_async_client": root, "async_client": root.chat.completions}
+
+
 HOSTS_OWN_WAYS = {
     "own HTTP client": lambda gateway: {"http_client": httpx.Client(transport=Gateway(gateway))},
     "own headers": lambda gateway: {"default_headers": {"X-Gateway": "1"}},
     "own proxy": lambda gateway: {"openai_proxy": gateway},
+    "own OpenAI client": own_openai_client,
+    "own async OpenAI client": own_async_openai_client,
 }
 
 
@@ -218,8 +234,8 @@ HOSTS_OWN_WAYS = {
     ids=[*HOSTS_OWN_WAYS, "subclass"],
 )
 def test_a_host_client_that_sends_its_own_way_does_the_renaming(kind, way, server, file):
-    """Each sends to the default service's address, but not as a client made there now would: the
-    workers use it, with its key, rather than clients of their own."""
+    """Each is a client of the default service's address, but not all of it sends as a client made
+    there now would: the workers use it, with its key, rather than clients of their own."""
     os.environ["OPENAI_BASE_URL"] = server.api_base  # The isolation undoes it.
     with ModelServer() as gateway:
         for service in (server, gateway):

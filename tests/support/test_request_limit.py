@@ -67,3 +67,23 @@ def test_a_read_whose_time_out_a_library_replaced_keeps_to_the_limit(
     assert within(20, ask_llava, server, tmp_path) == ""
     assert log.at("error") == ["使用LLaVA模型识别图片失败: 请求超过120秒的总时限"]
     assert 120 <= time.monotonic() - started < 120 + 30
+
+
+# The ways that httpx documents for setting a client's hooks.
+HOSTS_HOOKS = {
+    "all hooks replaced": lambda client, hook: setattr(client, "event_hooks", {"request": [hook]}),
+    "request hooks replaced": lambda client, hook: client.event_hooks.update(request=[hook]),
+}
+
+
+@pytest.mark.parametrize("set_hooks", HOSTS_HOOKS.values(), ids=HOSTS_HOOKS)
+def test_a_host_that_sets_the_hooks_of_the_modules_client_keeps_its_limit(set_hooks, server, clock):
+    server.script(TRICKLE)
+    client = ai._create_thread_safe_http_client()
+    seen = []
+    set_hooks(client, seen.append)
+    started = time.monotonic()
+    with pytest.raises(httpx.ReadTimeout, match="^请求超过120秒的总时限$"):
+        within(20, client.get, server.url)
+    assert len(seen) == 1
+    assert 120 <= time.monotonic() - started < 120 + 30

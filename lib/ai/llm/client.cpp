@@ -31,6 +31,53 @@ constexpr const char* kNoKey = "EMPTY";
 constexpr std::array kHowItSends{"openai_organization", "openai_proxy", "default_headers",
                                  "default_query"};
 
+// What ChatOpenAI makes its OpenAI clients from, as far as it decides where and how they send.
+constexpr std::array kClientSettings{"openai_api_key", "openai_api_base",   "openai_organization",
+                                     "openai_proxy",   "default_headers",   "default_query",
+                                     "http_client",    "http_async_client", "http_socket_options"};
+
+// A part of a chat client that sends: an OpenAI client, the chat resource of it that the chat
+// client calls, and the setting of the HTTP client that the OpenAI client was made with.
+struct SendingPart {
+  const char* openai_client;
+  const char* chat;
+  const char* http_client;
+};
+constexpr std::array kSendingParts{
+    SendingPart{"root_client", "client", "http_client"},
+    SendingPart{"root_async_client", "async_client", "http_async_client"}};
+
+// What decides where and how an OpenAI client sends, the key included.
+constexpr std::array kOpenAiSettings{"base_url",         "auth_headers",  "organization",
+                                     "project",          "default_query", "_custom_headers",
+                                     "workload_identity"};
+
+// Whether `client`'s part is as the library makes it from `client`'s settings, which `remade` was
+// made from: an OpenAI client of the same class and settings, over the HTTP client of the settings
+// or, without one, over one of the library's own kind; and the chat resource of that client.
+bool made_from_its_settings(const py::object& client, const py::object& remade,
+                            const SendingPart& part) {
+  const py::object openai_client = client.attr(part.openai_client);
+  const py::object made = remade.attr(part.openai_client);
+  const py::object chat = client.attr(part.chat);
+  const py::object http_setting = client.attr(part.http_client);
+  const py::object http_client = openai_client.attr("_client");
+  // A setting that one release lacks is one that it does not have to match.
+  const auto same = [&](const char* setting) {
+    const auto value_in = [&](const py::object& owner) {
+      return find_attribute(owner, setting).value_or(py::none());
+    };
+    return value_in(openai_client).equal(value_in(made));
+  };
+  const bool http_as_made = http_setting.is_none()
+                                ? py::type::of(http_client).is(py::type::of(made.attr("_client")))
+                                : http_client.is(http_setting);
+  return py::type::of(openai_client).is(py::type::of(made)) &&
+         std::ranges::all_of(kOpenAiSettings, same) && http_as_made &&
+         py::type::of(chat).is(py::type::of(remade.attr(part.chat))) &&
+         openai_client.is(chat.attr("_client"));
+}
+
 // None, for which the library uses its own, or one that the module made.
 bool sends_as_own(const py::object& http_client) {
   return http_client.is_none() ||
@@ -129,17 +176,25 @@ bool Client::uses_default_service() const {
   };
   // Made as create_llm makes one of kind "openai", less the HTTP client; without socket options the
   // library reuses its own and warns of no proxy. What the environment sets, both take.
-  return best_effort([&] {
-           const py::object fresh =
-               chat_client("api_key"_a = kNoKey, "http_socket_options"_a = py::tuple());
-           const auto same = [&](const char* setting) {
-             return client_.attr(setting).equal(fresh.attr(setting));
-           };
-           return sends_to(client_).equal(sends_to(fresh)) &&
-                  std::ranges::all_of(kHowItSends, same) &&
-                  client_.attr("http_async_client").is_none() &&
-                  sends_as_own(client_.attr("http_client"));
-         })
+  const auto has_default_settings = [&] {
+    const py::object fresh =
+        chat_client("api_key"_a = kNoKey, "http_socket_options"_a = py::tuple());
+    const auto same = [&](const char* setting) {
+      return client_.attr(setting).equal(fresh.attr(setting));
+    };
+    return sends_to(client_).equal(sends_to(fresh)) && std::ranges::all_of(kHowItSends, same) &&
+           client_.attr("http_async_client").is_none() && sends_as_own(client_.attr("http_client"));
+  };
+  // A host may hand it OpenAI clients of its own, which its settings do not show.
+  const auto has_its_settings_parts = [&] {
+    const py::dict settings;
+    for (const char* setting : kClientSettings) settings[setting] = client_.attr(setting);
+    const py::object remade = chat_client(**settings);
+    return std::ranges::all_of(kSendingParts, [&](const SendingPart& part) {
+      return made_from_its_settings(client_, remade, part);
+    });
+  };
+  return best_effort([&] { return has_default_settings() && has_its_settings_parts(); })
       .value_or(false);
 }
 
@@ -179,7 +234,9 @@ Client create_robust_llm(const ModelSettings& settings, Int max_retries) {
       !check_network_connectivity(settings.endpoint.api_base)) {
     log::warning("API服务器连接异常，可能会影响处理效果");
   }
-  Client client = create_llm(settings);
+  ModelSettings retrying = settings;
+  retrying.max_retries = max_retries;
+  Client client = create_llm(retrying);
   if (find_attribute(client.object(), "max_retries")) {
     client.object().attr("max_retries") = max_retries;
   }
@@ -200,7 +257,7 @@ Client create_chat_client(const ModelSettings& settings) {
   return Client(globals::kChatOpenAI.get()(
       "model_name"_a = settings.endpoint.model_name, "temperature"_a = settings.temperature,
       "api_key"_a = key, "http_client"_a = create_http_client(), "timeout"_a = limits,
-      "max_retries"_a = 1, **endpoint));
+      "max_retries"_a = std::max<Int>(settings.max_retries, 0), **endpoint));
 }
 
 py::object create_http_client() {

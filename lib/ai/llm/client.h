@@ -25,8 +25,8 @@ class Client {
   // Whether it is a chat client that sends where and as a client of kind "openai" made now would
   // send: to the client library's default service, whose address the environment may set, with
   // nothing of its own that changes the way (a subclass, an HTTP client that the module did not
-  // make, its own headers, query, proxy or organisation). Judged by where its HTTP client sends,
-  // not by how it was made.
+  // make, its own headers, query, proxy or organisation), and through parts that all are as the
+  // library makes them from those settings: OpenAI clients given to it whole may send anywhere.
   bool uses_default_service() const;
 
   // Sends a prompt text or a list of messages and returns the reply's text.
@@ -45,6 +45,9 @@ struct ModelSettings {
   // The model, and for "custom" also where it answers. "openai" uses OpenAI's own address.
   Endpoint endpoint;
   double temperature = 0.0;
+  // How often a chat client sends a request again when the client library deems it worth another
+  // try (a time-out, a lost connection, a 5xx or a 429). Below zero counts as zero.
+  Int max_retries = 1;
 };
 
 // Throws ValueError for an unknown kind, "custom" without an endpoint and an in-process model that
@@ -52,7 +55,8 @@ struct ModelSettings {
 // ends within 2 minutes, and each of an Ollama client within 10, as a time-out if need be.
 Client create_llm(const ModelSettings& settings);
 
-// create_llm after a probe of the endpoint, which decides only a warning.
+// create_llm after a probe of the endpoint, which decides only a warning, with `max_retries` in
+// place of the settings' own, and as the client's `max_retries` where it has that attribute.
 Client create_robust_llm(const ModelSettings& settings, Int max_retries);
 
 // A chat client for `settings.endpoint.api_base`, or for OpenAI's own endpoint when there is none.

@@ -3,6 +3,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "support/error.h"
+#include "support/format.h"
+#include "support/request_limit.h"
 
 namespace ai {
 namespace {
@@ -38,9 +40,22 @@ bool probe_server(const py::object& url, Int seconds) {
       });
 }
 
+// The whole exchange, a proxy's answer and redirects included, gets `seconds`: per read, a proxy
+// that sends a byte now and then would hold the caller for ever. The reply's body is not read.
 bool probe_internet(Int seconds) {
-  import_from("urllib.request", "urlopen")(settings::probe_url(), "timeout"_a = seconds)
-      .attr("close")();
+  const py::object httpx = import_module("httpx");
+  // The system's certificates, which a browser on this machine trusts too.
+  const py::object client =
+      httpx.attr("Client")("timeout"_a = seconds, "follow_redirects"_a = true,
+                           "verify"_a = import_from("ssl", "create_default_context")());
+  limit_each_request(client, seconds);
+  with(client, [&](const py::object& opened) {
+    with(opened.attr("stream")("GET", settings::probe_url()), [](const py::object& response) {
+      if (truthy(response.attr("is_success"))) return;
+      raise(PyExc_OSError,
+            fmt("HTTP Error {}: {}", response.attr("status_code"), response.attr("reason_phrase")));
+    });
+  });
   log::info("网络连接正常");
   return true;
 }

@@ -140,27 +140,38 @@ py::object limited_backend(const py::object& backend) {
                "sleep"_a = backend.attr("sleep")));
 }
 
+// `transport`'s own way of sending, each request with a budget of `seconds` unless it has one. It
+// holds the transport weakly, since the transport holds it.
+py::object budgeted_sending(const py::object& transport, Int seconds, const py::object& carrier) {
+  const py::object held =
+      namespace_of(py::dict("transport"_a = import_from("weakref", "ref")(transport),
+                            "seconds"_a = seconds, "carrier"_a = carrier));
+  const auto send = [](const py::object& held, const Arguments& args) {
+    const py::object transport = held.attr("transport")();
+    const py::object request = args["request"];
+    give_budget(request, held.attr("seconds").cast<Int>(), held.attr("carrier"));
+    return py::object(py::type::of(transport).attr("handle_request")(transport, request));
+  };
+  return make_closure({"handle_request", {param::any("request")}}, held, send);
+}
+
 }  // namespace
 
 void limit_each_request(const py::object& client, Int seconds) {
   const py::object own_kind = import_from("httpx", "HTTPTransport");
+  const py::object carrier =
+      make_class("RequestTimeOut", "A step's time-out that carries its request's budget.", {},
+                 reinterpret_cast<PyObject*>(&PyFloat_Type));
   std::vector<py::object> transports = elements(client.attr("_mounts").attr("values")());
   transports.push_back(client.attr("_transport"));
   for (const py::object& transport : transports) {
     if (!py::isinstance(transport, own_kind)) continue;
     const py::object pool = transport.attr("_pool");
     pool.attr("_network_backend") = limited_backend(pool.attr("_network_backend"));
+    // The client hands each request to its transport, a redirect included. Its hooks would serve
+    // as well, but they are the host's to replace.
+    transport.attr("handle_request") = budgeted_sending(transport, seconds, carrier);
   }
-  // httpx calls its request hooks before it sends each request, a redirect included.
-  const py::object carrier =
-      make_class("RequestTimeOut", "A step's time-out that carries its request's budget.", {},
-                 reinterpret_cast<PyObject*>(&PyFloat_Type));
-  const auto give = [seconds](const py::object& kind, const Arguments& args) {
-    give_budget(args["request"], seconds, kind);
-    return py::object(py::none());
-  };
-  client.attr("event_hooks")["request"].attr("append")(
-      make_closure({"limit_request", {param::any("request")}}, carrier, give));
 }
 
 }  // namespace ai

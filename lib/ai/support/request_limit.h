@@ -17,7 +17,8 @@ namespace ai {
 // past that fails at once with httpcore's time-out error of its step (ReadTimeout, WriteTimeout or
 // ConnectTimeout), which httpx and the client libraries treat as they treat any time-out. It holds
 // on every transport of httpx's own kind that the client has, those for the proxies of the
-// environment included. Call it before the client's first request.
+// environment included, and whatever hooks the client is given later. Call it before the client's
+// first request.
 void limit_each_request(const py::object& client, Int seconds);
 
 }  // namespace ai
