@@ -140,6 +140,23 @@ def test_a_workbook_is_read_by_its_content_whatever_its_name(kind, named, tmp_pa
     assert not log.lines
 
 
+@pytest.mark.parametrize(
+    ("write", "rows", "named", "expected"),
+    [
+        # pandas does not take Excel 2's first bytes for a workbook.
+        (write_biff2_xls, ROWS, "b.xlsx", ("工作表: Sheet 1\nname | n\napples | 400.0\n", "xlrd")),
+        # To pandas a sheet of one row is a heading over an empty table.
+        (write_xlsx, [["only"]], "b.xls", ("工作表: S1\nonly\n", "openpyxl")),
+    ],
+)
+def test_what_pandas_leaves_is_read_as_its_content_whatever_its_name(
+    write, rows, named, expected, tmp_path
+):
+    renamed = shutil.copy(write(tmp_path / "a", rows), tmp_path / named)
+    extract = FORMATS[renamed.suffix[1:]][1]
+    assert extract(str(renamed)) == expected
+
+
 @pytest.fixture
 def calamine(monkeypatch):
     """python-calamine, in this process, as a host may have it installed."""

@@ -277,30 +277,19 @@ Found read_with_xlrd(const Text& path, Int max_chars) {
   return try_method("xlrd处理XLS失败: {}", [&] { return kXlrdText(path, max_chars); });
 }
 
-// Whether the file's first bytes are those of an XLS workbook, as pandas tells them; nothing when
-// they are neither that nor a ZIP package's, or cannot be read.
-std::optional<bool> holds_xls(const Text& path) {
-  constexpr std::array<std::string_view, 4> kXlsSignatures{
-      std::string_view("\x09\x00\x04\x00\x07\x00\x10\x00", 8),  // Excel 2
-      std::string_view("\x09\x02\x06\x00\x00\x00\x10\x00", 8),  // Excel 3
-      std::string_view("\x09\x04\x06\x00\x00\x00\x10\x00", 8),  // Excel 4
-      std::string_view("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8),  // A compound file
-  };
+// Whether the file begins as a ZIP package does, as every XLSX workbook does; nothing when its
+// first bytes cannot be read.
+std::optional<bool> is_zip_package(const Text& path) {
   constexpr std::string_view kZipSignature = "PK\x03\x04";
-  const auto first = best_effort([&] { return path::read_bytes(path, 8).cast<std::string>(); });
-  if (!first) return std::nullopt;
-  if (std::ranges::any_of(kXlsSignatures,
-                          [&](auto signature) { return first->starts_with(signature); })) {
-    return true;
-  }
-  if (first->starts_with(kZipSignature)) return false;
-  return std::nullopt;
+  return best_effort(
+      [&] { return path::read_bytes(path, 4).cast<std::string>() == kZipSignature; });
 }
 
-// After pandas, the reader that suits what the file holds, whatever its name says.
+// After pandas, the reader that suits what the file holds, whatever its name says: openpyxl a ZIP
+// package, xlrd anything else, which may be an XLS workbook of any generation.
 Found read_without_pandas(const Text& path, Int max_chars, bool is_named_xls) {
-  return holds_xls(path).value_or(is_named_xls) ? read_with_xlrd(path, max_chars)
-                                                : read_with_openpyxl(path, max_chars);
+  return is_zip_package(path).value_or(!is_named_xls) ? read_with_openpyxl(path, max_chars)
+                                                      : read_with_xlrd(path, max_chars);
 }
 
 // A range of several cells has a sequence of rows as its value; a single cell has its own.
