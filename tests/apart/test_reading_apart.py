@@ -16,7 +16,7 @@ from lib import ai
 
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 MB = 1024
-CEILING = 180  # Seconds that a call without a limit of its own may read.
+CEILING = 240  # Seconds that a call without a limit of its own may read.
 
 
 def children():
@@ -218,14 +218,27 @@ def test_the_hosts_exit_ends_its_readers(while_reading, tmp_path):
     program = """
         import os, sys, threading, time
         from lib import ai
+
+        def children():
+            found = []
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        parent = stat.read().rsplit(")", 1)[1].split()[1]
+                except OSError:
+                    continue
+                if int(parent) == os.getpid():
+                    found.append(entry)
+            return found
+
         reading = threading.Thread(target=ai.load_document, args=(sys.argv[1],), daemon=True)
         if sys.argv[2] == "True":
             reading.start()
-            while not [line for line in os.popen(f"ps -o pid= --ppid {os.getpid()}")]:
+            while not children():
                 time.sleep(0.05)
         else:
             ai.load_document(sys.argv[3])
-        print(*[pid.strip() for pid in os.popen(f"ps -o pid= --ppid {os.getpid()}")])
+        print(*children())
     """
     (tmp_path / "b.txt").write_text("b")
     found = run_host(program, bombs.html(tmp_path / "a.html"), while_reading, tmp_path / "b.txt")

@@ -28,7 +28,7 @@ struct Deadline {
 // error.
 struct Breakdown : std::exception {
   enum Kind { OutOfTime, Died, NoStart };
-  Breakdown(Kind kind, Text cause) : kind(kind), cause(std::move(cause)) {}
+  Breakdown(Kind of_kind, Text of_cause) : kind(of_kind), cause(std::move(of_cause)) {}
   Kind kind;
   Text cause;
 };

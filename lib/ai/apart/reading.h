@@ -21,7 +21,7 @@
 namespace ai::apart {
 
 // How long one call that has no limit of its own may read: its readings, all together.
-inline constexpr double kCeilingSeconds = 180;
+inline constexpr double kCeilingSeconds = 240;
 
 // The data that one reading process may hold: its interpreter and libraries (about 200 MB) and
 // the file it reads. The largest real documents that were tried grew a reader by about 525 MB.

@@ -107,6 +107,7 @@ void forward_records(const py::object& channel) {
 // Its resident memory now, where the system tells it. (The peak that getrusage gives counts what
 // the host held when it started this process.)
 bool has_grown_too_large() {
+  if (!memory_cap()) return false;  // Without a cap, the size tells little.
   const auto pages = best_effort([] {
     const Text statm = with(import_from("builtins", "open")("/proc/self/statm"),
                             [](const py::object& file) { return Text(file.attr("read")()); });

@@ -277,16 +277,23 @@ Found read_with_xlrd(const Text& path, Int max_chars) {
   return try_method("xlrd处理XLS失败: {}", [&] { return kXlrdText(path, max_chars); });
 }
 
-// Whether the file begins as a ZIP package does, as every XLSX workbook does; nothing when its
-// first bytes cannot be read.
+// Whether the file's first bytes are an XLS workbook's (false) or a ZIP package's, as every XLSX
+// workbook's are (true): nothing for others, or when they cannot be read. An XLS workbook is a
+// compound file, or for Excel 4 and before a stream that begins with its first record.
 std::optional<bool> is_zip_package(const Text& path) {
   constexpr std::string_view kZipSignature = "PK\x03\x04";
-  return best_effort(
-      [&] { return path::read_bytes(path, 4).cast<std::string>() == kZipSignature; });
+  constexpr std::string_view kCompoundFile = "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1";
+  constexpr std::array<std::string_view, 4> kFirstRecords{std::string_view("\x09\x00", 2),
+                                                          "\x09\x02", "\x09\x04", "\x09\x08"};
+  const auto first = best_effort([&] { return path::read_bytes(path, 8).cast<std::string>(); });
+  if (!first) return std::nullopt;
+  if (first->starts_with(kZipSignature)) return true;
+  const auto begins = [&](std::string_view start) { return first->starts_with(start); };
+  if (begins(kCompoundFile) || std::ranges::any_of(kFirstRecords, begins)) return false;
+  return std::nullopt;
 }
 
-// After pandas, the reader that suits what the file holds, whatever its name says: openpyxl a ZIP
-// package, xlrd anything else, which may be an XLS workbook of any generation.
+// After pandas, the reader that suits what the file holds, whatever its name says.
 Found read_without_pandas(const Text& path, Int max_chars, bool is_named_xls) {
   return is_zip_package(path).value_or(!is_named_xls) ? read_with_openpyxl(path, max_chars)
                                                       : read_with_xlrd(path, max_chars);

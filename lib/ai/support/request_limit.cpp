@@ -146,11 +146,11 @@ py::object budgeted_sending(const py::object& transport, Int seconds, const py::
   const py::object held =
       namespace_of(py::dict("transport"_a = import_from("weakref", "ref")(transport),
                             "seconds"_a = seconds, "carrier"_a = carrier));
-  const auto send = [](const py::object& held, const Arguments& args) {
-    const py::object transport = held.attr("transport")();
+  const auto send = [](const py::object& kept, const Arguments& args) {
+    const py::object sender = kept.attr("transport")();
     const py::object request = args["request"];
-    give_budget(request, held.attr("seconds").cast<Int>(), held.attr("carrier"));
-    return py::object(py::type::of(transport).attr("handle_request")(transport, request));
+    give_budget(request, kept.attr("seconds").cast<Int>(), kept.attr("carrier"));
+    return py::object(py::type::of(sender).attr("handle_request")(sender, request));
   };
   return make_closure({"handle_request", {param::any("request")}}, held, send);
 }
