@@ -12,7 +12,7 @@ from unittest import mock
 import pytest
 
 from fakes.clock import FastClock
-from fakes.host import RecordingLogger
+from fakes.host import UNDER_SANITIZER, RecordingLogger
 from fakes.model_server import ModelServer
 from lib import ai
 
@@ -22,8 +22,12 @@ if not isinstance(ai.__loader__, importlib.machinery.ExtensionFileLoader):
 
 
 @pytest.fixture(autouse=True)
-def isolated(monkeypatch, tmp_path_factory):
+def isolated(monkeypatch, tmp_path_factory, request):
     """Keeps a test on loopback, and undoes the module's process-wide effects after it."""
+    # Under AddressSanitizer a reading process takes a gigabyte and seconds to start, so there only
+    # the tests of reading apart start them, and the others read in this process.
+    if UNDER_SANITIZER and "apart" not in request.path.parts:
+        monkeypatch.setattr(ai, "_READING_APART", False)
     real_connect = socket.socket.connect
 
     def connect(connection, address):

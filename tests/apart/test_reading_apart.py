@@ -11,10 +11,9 @@ import time
 import pytest
 
 from fakes import bombs, documents
-from fakes.host import run_host
+from fakes.host import UNDER_SANITIZER, run_host
 from lib import ai
 
-UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 MB = 1024
 CEILING = 240  # Seconds that a call without a limit of its own may read.
 

@@ -18,6 +18,10 @@ PACKAGES = Path(__file__).with_name("packages")
 _real_sleep = time.sleep
 
 
+# Whether this process runs under AddressSanitizer, as `SANITIZE=1 scripts/test` runs it.
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
 class RecordingLogger:
     """The host's logger. `lines` holds (level, text) in order."""
 
