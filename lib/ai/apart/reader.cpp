@@ -91,9 +91,8 @@ Launch launch_on_windows(const py::object& theirs) {
   const py::object access = winapi.attr("FILE_GENERIC_READ") | winapi.attr("FILE_GENERIC_WRITE");
   const py::object channel = import_from("multiprocessing.reduction", "DupHandle")(
       theirs.attr("fileno")(), access, process.attr("pid"));
-  const py::object writer =
-      py::module_::import("builtins")
-          .attr("open")(import_module("msvcrt").attr("open_osfhandle")(write_handle, 0), "wb");
+  const py::object descriptor = import_module("msvcrt").attr("open_osfhandle")(write_handle, 0);
+  const py::object writer = import_from("builtins", "open")(descriptor, "wb");
   lifeline.append(writer);
   writer.attr("write")(preparation(channel));
   writer.attr("flush")();

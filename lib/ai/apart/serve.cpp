@@ -163,7 +163,10 @@ void take_host_state(const py::dict& state) {
   import_module("tempfile").attr("tempdir") = state["tempdir"];
   const py::object os = import_module("os");
   if (!os.attr("getcwd")().equal(state["cwd"])) os.attr("chdir")(state["cwd"]);
-  import_from("logging", "getLogger")().attr("setLevel")(state["log_level"]);
+  // Setting a level clears the caches of every logger.
+  const py::object root = import_from("logging", "getLogger")();
+  const py::object level = state["log_level"];
+  if (!py::object(root.attr("level")).equal(level)) root.attr("setLevel")(level);
   if (state.contains("tesseract_cmd") && globals::kHasPytesseract.is_set()) {
     globals::kPytesseract.get().attr("pytesseract").attr("tesseract_cmd") = state["tesseract_cmd"];
   }
