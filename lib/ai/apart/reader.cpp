@@ -13,7 +13,6 @@ namespace {
 constexpr double kStartSeconds = 60;   // The most that a start may take.
 constexpr double kPollSeconds = 0.25;  // How often a waiting host looks at the clock.
 constexpr double kReapSeconds = 5;
-constexpr std::array kLoggerMethods{"debug", "info", "warning", "warn", "error"};
 
 bool on_windows() { return Text(import_module("sys").attr("platform")) == "win32"; }
 

@@ -12,6 +12,9 @@ inline constexpr const char* kLogRecord = "record";
 inline constexpr const char* kDone = "done";
 inline constexpr const char* kFailed = "failed";
 
+// The methods of the host's `logger` that a reader's lines may name.
+inline constexpr std::array kLoggerMethods{"debug", "info", "warning", "warn", "error"};
+
 // A reader waits this long for its next reading, and then ends; the host reuses one only while it
 // is well within that wait.
 inline constexpr double kIdleSeconds = 60;

@@ -73,7 +73,7 @@ py::object channel_of(const py::object& given) {
 // The module's logger in a reader: each line goes to the host's, as it is written.
 py::object forwarding_logger(const py::object& channel) {
   py::dict methods;
-  for (const char* method : {"debug", "info", "warning", "warn", "error"}) {
+  for (const char* method : kLoggerMethods) {
     methods[method] =
         make_closure({method, {param::any("line")}}, channel,
                      [method](const py::object& to_host, const Arguments& args) {

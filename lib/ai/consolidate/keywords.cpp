@@ -6,7 +6,7 @@ constexpr std::array<Group, 10> kMainCategories{{
     {{"文档资料", "Documents"},
      {"合同, 协议, 报告, 方案, 计划, 规范, 手册, 文档, 资料, 说明书, 指南, 规章, 制度, 条例, "
       "公文, 通知, 公告",
-      "contract, agreement, report, plan, manual, document, guide, specification, policy, "
+      "contract, agreement, report, plan, manual, document, guide, standard, policy, "
       "notice, announcement, memo"}},
     {{"工作文件", "Work Files"},
      {"会议, 汇报, 表格, 数据, 统计, 分析, 报表, 工作, 办公, 纪要, 记录, 日志, 周报, 月报, "

@@ -72,6 +72,12 @@ Int limit_for(const Text& file_path, std::optional<Int> seconds) {
   return dynamic;
 }
 
+// A TimeoutError of the load's own, or the end of its readings when their time, which is the
+// caller's, ran out first.
+bool counts_as_timing_out(const Error& error) {
+  return error.is(PyExc_TimeoutError) || apart::is_abandonment(error);
+}
+
 // The result of a load that ends within the grace wait. Every failure is logged and gives nothing.
 std::optional<py::object> late_result(const BackgroundCall& load, const Text& file_path) {
   const auto log_abandonment = [&] {
@@ -85,7 +91,7 @@ std::optional<py::object> late_result(const BackgroundCall& load, const Text& fi
   return catching(
       PyExc_BaseException, [&] { return load.result(); },
       [&](const Error& error) {
-        if (error.is(PyExc_TimeoutError) || apart::is_abandonment(error)) {
+        if (counts_as_timing_out(error)) {
           return log_abandonment();
         }
         if (!error.is(PyExc_Exception)) error.raise();
@@ -104,14 +110,12 @@ std::optional<Text> overdue_text(const BackgroundCall& load, const Text& file_pa
   return Text::or_none(*result);
 }
 
-// What a load that has ended returned. Nothing when that was a TimeoutError of its own, or the end
-// of its readings when the clock ran out for them first, which count as timing out; other errors
-// pass.
+// What a load that has ended returned. Nothing when it counts as timing out; other errors pass.
 std::optional<py::object> timely_result(const BackgroundCall& load) {
   return catching(
       PyExc_BaseException, [&] { return load.result(); },
       [](const Error& error) {
-        if (!error.is(PyExc_TimeoutError) && !apart::is_abandonment(error)) {
+        if (!counts_as_timing_out(error)) {
           error.raise();
         }
       });
