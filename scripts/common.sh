@@ -14,8 +14,11 @@ run_python() {
   if [ -n "${SANITIZE:-}" ]; then
     settings+=(
       "LD_PRELOAD=$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libstdc++.so)"
-      # The interpreter frees little at exit; leaks are found by counting objects in the tests.
-      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 PYTHONMALLOC=malloc
+      # The interpreter frees little at exit; leaks are found by counting objects in the tests. A
+      # smaller quarantine, and freed memory handed back, keep a run's many processes within the
+      # machine's memory.
+      ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=32:allocator_release_to_os_interval_ms=500
+      UBSAN_OPTIONS=print_stacktrace=1 PYTHONMALLOC=malloc
     )
   fi
   env "${settings[@]}" "$venv/bin/python" "$@"

@@ -1,5 +1,6 @@
 """Files are read in reading processes: what a file demands never reaches the host's process."""
 
+import fcntl
 import multiprocessing.spawn
 import os
 import resource
@@ -69,7 +70,7 @@ def reading_clock(monkeypatch):
 
 
 @pytest.fixture(scope="module")
-def bomb(tmp_path_factory):
+def bombs_made(tmp_path_factory):
     folder = tmp_path_factory.mktemp("bombs")
     made = {}
 
@@ -79,6 +80,17 @@ def bomb(tmp_path_factory):
         return made[kind]
 
     return make
+
+
+@pytest.fixture
+def bomb(bombs_made, tmp_path_factory):
+    """A maker of crafted files. Their readers take up to their cap each, so the tests that read
+    them run one at a time among all of the run's workers, which would otherwise together take
+    more memory than the machine has."""
+    lock = tmp_path_factory.getbasetemp().parent / "bombs.lock"
+    with open(lock, "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        yield bombs_made
 
 
 EXTRACTORS = {
@@ -167,6 +179,13 @@ def test_readers_are_kept_for_the_next_file(tmp_path):
     assert texts == [("a", "python-docx"), ("b", "python-docx")]
     assert ai.extract_docx_content(files[0]) == texts[0]
     assert ai._READING_PROCESSES[-1][0] is reader and reader.poll() is None
+
+
+def test_where_memory_runs_out_the_system_ends_a_reader_before_the_host(tmp_path):
+    ai.extract_docx_content(documents.write_docx(tmp_path / "a.docx", "a"))
+    reader = ai._READING_PROCESSES[-1][0].pid
+    with open("/proc/self/oom_score_adj") as host, open(f"/proc/{reader}/oom_score_adj") as read:
+        assert int(read.read()) == min(int(host.read()) + 500, 1000)
 
 
 @pytest.mark.skipif(UNDER_SANITIZER, reason="AddressSanitizer's shadow memory rules out the cap")

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #endif
 
 namespace ai::apart {
@@ -61,6 +62,19 @@ void cap_memory() {
 #else
   const rlimit limit{.rlim_cur = static_cast<rlim_t>(*cap), .rlim_max = static_cast<rlim_t>(*cap)};
   setrlimit(RLIMIT_DATA, &limit);
+#endif
+}
+
+// Where the system must end a process for memory, it ends a reader before the host, whose score
+// the reader was born with.
+void yield_to_host_under_pressure() {
+#ifdef __linux__
+  constexpr int kYielded = 500;
+  constexpr int kHighest = 1000;
+  const char* const path = "/proc/self/oom_score_adj";
+  int inherited = 0;
+  if (!(std::ifstream(path) >> inherited)) return;
+  std::ofstream(path) << std::min(inherited + kYielded, kHighest);
 #endif
 }
 
@@ -178,6 +192,7 @@ int serve(const py::object& channel_given, const py::object& lifeline) {
   signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_IGN"));
   watch_lifeline(static_cast<std::intptr_t>(to_int(lifeline)));
   cap_memory();
+  yield_to_host_under_pressure();
   const py::object channel = channel_of(channel_given);
   globals::kLogger.set(forwarding_logger(channel));
   forward_records(channel);
