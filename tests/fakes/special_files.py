@@ -32,11 +32,11 @@ def make_special_file(kind, path):
             pytest.skip("creating a device is not permitted here")
 
 
-def swap_in_a_pipe(monkeypatch, path):
-    """Puts a pipe at `path` that `os.stat` reports as a regular file: a pipe put in the place of a
-    file after the path was examined, and before it was opened."""
+def swap_in_a_pipe(monkeypatch, path, examined_file=__file__):
+    """Puts a pipe at `path` that `os.stat` reports as `examined_file`, a regular file: a pipe put
+    in the place of a file after the path was examined, and before it was opened."""
     os.mkfifo(path)
-    examined = os.stat(__file__)
+    examined = os.stat(examined_file)
     real_stat = os.stat
 
     def stat(name, *args, **options):

@@ -169,6 +169,13 @@ py::object open_binary(const Text& path, Refusal refusal) {
   return open_regular(path, "rb", refusal);
 }
 
+Text name_of_open_file(const py::object& file, const Text& path) {
+  for (const char* folder : {"/proc/self/fd", "/dev/fd"}) {
+    if (is_folder(folder)) return join(folder, Text::of(file.attr("fileno")()));
+  }
+  return path;
+}
+
 py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
   return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
 }

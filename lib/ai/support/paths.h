@@ -74,6 +74,10 @@ py::object open_binary(const Text& path);
 using Refusal = Text (*)(const Text& path, SpecialFile kind);
 // The same, refusing a special file in the words of `refusal`.
 py::object open_binary(const Text& path, Refusal refusal);
+// For a library that takes only a path: a path that names `file`, which open_binary opened from
+// `path`, where the system has one (/proc/self/fd or /dev/fd), else `path` itself. Opening it
+// opens the file that was examined, not what has since been put in its place.
+Text name_of_open_file(const py::object& file, const Text& path);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
 // The file's first `limit` characters, or all of them, read as UTF-8; a limit beyond the file's
