@@ -57,6 +57,25 @@ def test_a_name_that_windows_keeps_for_a_device_is_not_proposed(reply, stem, pro
     assert propose(reply) == f"{stem}.txt"
 
 
+# Windows drops the blanks before the extension, and blanks and full stops at the end, before it
+# looks for a device; a name that ends with a blank it would not keep as it is.
+@pytest.mark.parametrize(
+    ("reply", "with_extension", "without_extension"),
+    [
+        ("com1 \u200b", "com1_ .txt", "com1_"),
+        ("NUL \u3000?", "NUL_ \u3000.txt", "NUL_"),
+        ("report ?", "report .txt", "report"),
+        ("报告\u3000【】", "报告\u3000.txt", "报告"),
+        ("com1 x?", "com1 x.txt", "com1 x"),
+    ],
+)
+def test_a_name_is_judged_by_what_windows_makes_of_it(
+    reply, with_extension, without_extension, propose
+):
+    assert propose(reply) == with_extension
+    assert propose(reply, keep_extension=False) == without_extension
+
+
 LONG_EXTENSION = "." + "x" * 250
 
 
@@ -67,6 +86,28 @@ def test_a_proposed_name_takes_no_more_than_255_bytes(language, stem, propose, f
     proposed = propose("长" * 60, path=file("a" + LONG_EXTENSION), language=language)
     assert proposed == stem + LONG_EXTENSION
     assert len(proposed.encode()) <= 255
+
+
+# Where the extension leaves room for a few bytes of the stem, what is left of it opens no device.
+@pytest.mark.parametrize(
+    ("extension", "stem"),
+    [(".con" + "x" * 248, "CO"), (".com1" + "x" * 246, "COM"), (".com¹" + "x" * 244, "COM")],
+    ids=lambda value: value[:5],
+)
+def test_no_cut_leaves_the_name_of_a_device(extension, stem, propose, file):
+    proposed = propose("not asked", path=file("e" + extension, ""), language="English")
+    assert proposed == stem + extension
+    assert len(proposed.encode()) <= 255
+
+
+def test_the_name_after_an_error_takes_no_more_than_255_bytes(propose, file, log):
+    def fail_on_naming(text):
+        if text.startswith("生成基于类型的文件名"):
+            raise RuntimeError("logger failed")
+
+    log.info = fail_on_naming
+    assert propose("not asked", path=file("a" + LONG_EXTENSION, "")) == "文" + LONG_EXTENSION
+    assert log.at("error")[-1] == "生成文件名时出错: logger failed"
 
 
 def test_no_reply_puts_a_separator_or_a_control_character_into_a_name(file):
@@ -111,6 +152,38 @@ FAMILY = f"👨{ZWJ}👩{ZWJ}👧"
 )
 def test_a_joiner_stays_only_between_two_visible_characters(reply, stem, propose):
     assert propose(reply) == f"{stem}.txt"
+
+
+FLAG, THUMB = "🇩🇪", "👍🏽"
+
+
+# At most 50 code points, but never a part of what a reader sees as one character.
+@pytest.mark.parametrize(
+    ("reply", "stem"),
+    [
+        ("a" * 49 + FLAG, "a" * 49),
+        ("a" * 49 + THUMB, "a" * 49),
+        ("a" * 49 + "e\u0301", "a" * 49),
+        ("a" * 48 + FAMILY, "a" * 48),
+        ("a" * 45 + FAMILY + "b", "a" * 45 + FAMILY),
+        ("a" + FLAG * 30, "a" + FLAG * 24),
+        ("e" + "\u0301" * 60, "e" + "\u0301" * 49),
+    ],
+    ids=["flag", "skin tone", "accent", "family", "whole family", "flags", "one long character"],
+)
+def test_the_cut_to_50_characters_parts_no_character(reply, stem, propose):
+    assert propose(reply) == f"{stem}.txt"
+
+
+# The stem of a type without a reader comes from its extension.
+@pytest.mark.parametrize(
+    ("extension", "stem"),
+    [("." + "e\u0301" * 2 + "x" * 244, "E\u0301"), ("." + FLAG * 2 + "x" * 226, FLAG)],
+    ids=["accent", "flag"],
+)
+def test_the_cut_to_255_bytes_parts_no_character(extension, stem, propose, file):
+    proposed = propose("not asked", path=file("a" + extension, ""), language="English")
+    assert proposed == stem + extension
 
 
 @pytest.mark.parametrize(
@@ -167,6 +240,9 @@ def test_a_date_that_the_rules_want_is_added(rules, language, modified, reply, s
         ("song.MP3", {}, r"音频_011510\d\d\.mp3"),
         ("song.mp3", {"language": "English", "keep_extension": False}, r"MP3_011510\d\d"),
         ("a.txt", {"language": "english"}, r"文件_011510\d\d\.txt"),
+        ("g.\u202etxt", {"language": "English"}, r"TXT_011510\d\d\.\u202etxt"),
+        ("h.a:b", {"language": "English"}, r"A_B_011510\d\d\.a:b"),
+        ("i.<?>", {"language": "English", "keep_extension": False}, r"011510\d\d"),
     ],
 )
 def test_a_file_with_nothing_to_read_is_named_for_its_type(name, options, expected, propose, file):

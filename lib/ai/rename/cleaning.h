@@ -1,4 +1,5 @@
-// From what a model or a document says to text that can stand in a file name.
+// From what a model or a document says to text that can stand in a file name. What every name
+// must be, whatever made it, is in support/names.h.
 #pragma once
 
 #include "support/text.h"
@@ -15,17 +16,7 @@ Text before_full_stop(const Text& name);
 // With "_" in place of separators, whatever else Windows refuses, Chinese punctuation and the
 // characters that do not show as themselves (with_hidden_characters_replaced); but with no "_"
 // doubled or at either end, nor a joiner that joins nothing. A name that Windows keeps for a
-// device ("CON", "com1", "COM¹", "CONIN$", "aux.log") gets a "_" after the device's name. May be
-// empty.
+// device gets a "_" after the device's name (without_device_name). May be empty.
 Text with_safe_characters(const Text& name);
-
-// The first `count` characters of such a name, without a joiner that the cut parted from what
-// followed it.
-Text first_characters(const Text& name, Int count);
-
-// `stem` + `extension`, within the 255 bytes of UTF-8 that the common file systems allow a name:
-// the stem is cut between characters, or, where the extension leaves no room for a character of
-// it, the whole name.
-Text within_name_limit(const Text& stem, const Text& extension);
 
 }  // namespace ai

@@ -6,6 +6,7 @@
 #include "rename/request.h"
 #include "rename/stock_names.h"
 #include "support/error.h"
+#include "support/names.h"
 #include "support/paths.h"
 
 namespace ai {
@@ -62,7 +63,7 @@ class Proposal {
   bool has_rules() const { return !options_.custom_prompt.empty(); }
 
   Text with_extension(const Text& stem) const {
-    return within_name_limit(stem, options_.keep_extension ? extension_ : Text());
+    return storable_name(stem, options_.keep_extension ? extension_ : Text());
   }
 
   void log_start() const {
@@ -158,8 +159,8 @@ Text rename_file_by_content(const Text& file_path, const Client& client,
                             const RenameOptions& options) {
   return attempt([&] { return propose_name(file_path, client, options); },
                  [&](const Error&) {
-                   return name_by_time(options.language.or_chinese()) +
-                          path::suffix(path::base_name(file_path));
+                   return storable_name(name_by_time(options.language.or_chinese()),
+                                        path::suffix(path::base_name(file_path)));
                  });
 }
 

@@ -17,8 +17,9 @@ struct RenameOptions {
   py::object file_metadata = py::none();
 };
 
-// Whatever the model replies, the name leads into no other folder and has no control character. A
-// file with nothing to read is named for its type. Logs and throws when the model fails.
+// Whatever the model replies, the name leads into no other folder, has no control character and
+// is a storable_name. A file with nothing to read is named for its type. Logs and throws when the
+// model fails.
 // Runs on the calling thread, without a time limit.
 Text propose_name(const Text& file_path, const Client& client, const RenameOptions& options);
 

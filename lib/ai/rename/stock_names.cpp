@@ -38,9 +38,10 @@ TypeWords chinese_words_for(const Text& extension) {
   return found == kTypeWords.end() ? TypeWords{.word = word, .full = "文件"} : *found;
 }
 
+// A word may come from the file's extension or content, which may hold what no name should.
 Text stamped(const Text& word, const char* format) {
   const py::object time = import_module("time");
-  return word + time.attr("strftime")(format, time.attr("localtime")(now()));
+  return with_safe_characters(word + time.attr("strftime")(format, time.attr("localtime")(now())));
 }
 
 }  // namespace

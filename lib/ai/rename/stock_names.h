@@ -1,5 +1,6 @@
 // The names that a file gets when the model gives it none. All are made from the local time, so
 // two files can get the same one. `extension` is in lower case, with its dot, and is not appended.
+// Each name is as with_safe_characters leaves it.
 #pragma once
 
 #include "rename/request.h"

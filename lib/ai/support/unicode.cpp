@@ -47,4 +47,9 @@ Text with_hidden_characters_replaced(const Text& text, char32_t replacement) {
   return Text::from_code_points(characters);
 }
 
+std::vector<Text> grapheme_clusters(const Text& text) {
+  // `re` knows no clusters, and Unicode revises their rules.
+  return texts(import_module("regex").attr("findall")(R"(\X)", text));
+}
+
 }  // namespace ai

@@ -21,4 +21,8 @@ inline constexpr std::u32string_view kZeroWidthJoiners = U"\u200c\u200d";
 // and of emoji: between two visible characters, neither a space nor hidden, they stay.
 Text with_hidden_characters_replaced(const Text& text, char32_t replacement);
 
+// The text's grapheme clusters, in order: each is what a reader takes for one character, such as
+// a letter with its accents, a flag, or an emoji with its skin tone or the rest of its family.
+std::vector<Text> grapheme_clusters(const Text& text);
+
 }  // namespace ai
