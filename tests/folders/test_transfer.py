@@ -143,6 +143,43 @@ def test_a_joiner_between_two_visible_characters_is_part_of_a_folders_name():
     assert column(result["success"]) == [f"out/_{persian}_/{family}/x"]
 
 
+# As renaming names a file: no device that Windows would open, and at most 255 bytes, cut between
+# the characters that a reader sees.
+@pytest.mark.parametrize(
+    ("name", "folder"),
+    [
+        *[(device, f"{device}_") for device in ("COM¹", "CON", "aux", "lpt0", "CONOUT$")],
+        ("NUL.tar.gz", "NUL_.tar.gz"),
+        ("com1 ", "com1_"),
+        *[(name, name) for name in ("CONSOLE", "COM10", "NUL file", "x-CON")],
+        ("长" * 100, "长" * 85),
+        ("a" * 250 + "🇩🇪", "a" * 250),
+        ("a" * 253 + "e\u0301", "a" * 253),
+    ],
+    ids=lambda name: name[:12],
+)
+@pytest.mark.parametrize("place", [0, 1], ids=["category", "subcategory"])
+def test_a_folder_is_named_as_a_file_would_be(name, folder, place):
+    make("x/f")
+    row, expected = ["A", "B", "x"], ["out", "A", "B", "x"]
+    row[place], expected[place + 1] = name, folder
+    result = ai.move_or_copy_folders(plan(row), "out")
+    assert column(result["success"]) == ["/".join(expected)]
+    assert tree("out") == {"/".join([*expected, "f"]): "x/f"}
+
+
+# A host whose clean-up keeps what Windows drops at the end of a name.
+@pytest.mark.parametrize(
+    ("name", "folder"),
+    [("CON. ", "CON_"), ("com1 . .txt", "com1_ . .txt"), ("Aux .", "Aux_"), ("发票 . ", "发票")],
+)
+def test_a_folder_is_named_for_what_windows_makes_of_it(name, folder, host_module):
+    host_module("lib.common", Common=types.SimpleNamespace(sanitize_filename=str))
+    make("x/f")
+    result = ai.move_or_copy_folders(plan((name, "B", "x")), "out")
+    assert column(result["success"]) == [f"out/{folder}/B/x"]
+
+
 def test_a_linked_category_must_stay_inside_the_output_folder():
     make("x/f", "y/f", "real/B/mine", "far/mine")
     Path("out").symlink_to("real")

@@ -5,6 +5,7 @@
 #include "core/progress.h"
 #include "support/error.h"
 #include "support/move.h"
+#include "support/names.h"
 #include "support/paths.h"
 #include "support/unicode.h"
 
@@ -13,9 +14,12 @@ namespace {
 
 constexpr const char* kUnknown = "未知";
 
-// As the host spells it, and without characters that would make it look like another name.
+// As the host spells it, without characters that would make it look like another name, and as
+// renaming would name a file (storable_name). One that leads elsewhere stays as it is, to be
+// refused as it was given.
 Text folder_name_for(const Text& name) {
-  return with_hidden_characters_replaced(host::sanitize_filename(name), U'_');
+  const Text visible = with_hidden_characters_replaced(host::sanitize_filename(name), U'_');
+  return path::leads_elsewhere(visible) ? visible : storable_name(visible);
 }
 
 [[noreturn]] void refuse_way_out(const Text& name) {
