@@ -1,4 +1,5 @@
 import errno
+import functools
 import os
 import shutil
 import subprocess
@@ -492,6 +493,122 @@ def test_what_changed_after_it_was_copied_stays_and_is_named(
     ]
     assert entries("x") == ([left] if source == "x" else ["x/f", "x/g", "x/link"])
     assert tree("out")[os.path.join(target, "f") if source == "x" else target] == "x/f"
+
+
+def rewrite_in_place(path):
+    """Puts other bytes of the same length into the file, and its time back."""
+    status = os.stat(path)
+    with open(path, "r+b") as file:
+        text = file.read()
+        file.seek(0)
+        file.write(text.upper())
+    os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+
+
+def a_link_rewritten_once_the_other_is_removed(monkeypatch, mount):
+    make("x/f")
+    os.link("x/f", "x/h")
+    rewritten = []
+    real_remove = os.remove
+
+    def remove(path, *args, **kwargs):
+        real_remove(path, *args, **kwargs)
+        if not rewritten and path in ("x/f", "x/h"):
+            rewritten.append({"x/f": "x/h", "x/h": "x/f"}[path])
+            rewrite_in_place(rewritten[0])
+
+    monkeypatch.setattr(os, "remove", remove)
+    return lambda: (rewritten[0], "复制后已更改", {rewritten[0]: "X/F"})
+
+
+def a_folder_bound_from_elsewhere(point, monkeypatch, mount):
+    make("x/f", "elsewhere/g")
+    mount(point, "--bind", "elsewhere")
+    return lambda: (point, "是挂载点", {f"{point}/g": "elsewhere/g"})
+
+
+def another_file_system(monkeypatch, mount):
+    make("x/f")
+    mount("x/m", "-t", "tmpfs", "tmpfs")
+    make("x/m/g")
+    return lambda: ("x/m", "是挂载点", {"x/m/g": "x/m/g"})
+
+
+def a_folder_on_another_device(monkeypatch, mount):
+    """Where mounting is refused: a device number of its own is what marks a mount."""
+    make("x/f", "x/y/g", "x/y/m/h")
+    real_lstat, point = os.lstat, os.path.abspath("x/y/m")
+
+    class OnAnotherDevice:
+        def __init__(self, status):
+            self.status = status
+
+        def __getattr__(self, name):
+            return getattr(self.status, name)
+
+        @property
+        def st_dev(self):
+            return self.status.st_dev + 1
+
+    def lstat(path, *args, **kwargs):
+        status = real_lstat(path, *args, **kwargs)
+        return OnAnotherDevice(status) if os.path.abspath(path) == point else status
+
+    monkeypatch.setattr(os, "lstat", lstat)
+    return lambda: ("x/y/m", "是挂载点", {"x/y/m/h": "x/y/m/h"})
+
+
+@pytest.fixture
+def mount():
+    """`mount(point, *arguments)` runs `mount *arguments point`, and unmounts at the end. Skips
+    where the system refuses."""
+    points = []
+
+    def run(point, *arguments):
+        os.makedirs(point, exist_ok=True)
+        if not shutil.which("mount"):
+            pytest.skip("mount is not available here")
+        if subprocess.run(["mount", *arguments, point], capture_output=True).returncode:
+            pytest.skip(f"mount {' '.join(arguments)} is refused here")
+        points.append(os.path.abspath(point))
+
+    yield run
+    for point in reversed(points):
+        subprocess.run(["umount", point], check=True)
+
+
+@pytest.mark.parametrize(
+    "case",
+    [
+        pytest.param(a_link_rewritten_once_the_other_is_removed, id="hard link rewritten"),
+        pytest.param(functools.partial(a_folder_bound_from_elsewhere, "x/m"), id="bind mount"),
+        pytest.param(
+            functools.partial(a_folder_bound_from_elsewhere, "x/m \t\\\n"),
+            id="bind mount with blanks and a backslash",
+        ),
+        pytest.param(another_file_system, id="another file system"),
+        pytest.param(a_folder_on_another_device, id="another device"),
+    ],
+)
+def test_what_a_move_to_another_volume_must_not_remove_stays_and_is_named(
+    case, across_volumes, mount, monkeypatch
+):
+    expected = case(monkeypatch, mount)
+    before = tree("x")
+    result = ai.move_or_copy_folders(plan(("A", "B", "x")), "out")
+    left, reason, stays = expected()
+    assert result == {
+        "success": [],
+        "failed": [
+            {
+                "source": "x",
+                "target": "out/A/B/x",
+                "error": f"文件夹已复制到 out/A/B/x，但源文件夹未能完全删除，留下 {left}: {reason}",
+            }
+        ],
+    }
+    assert tree("x") == stays
+    assert tree("out") == {os.path.join("out/A/B", path): text for path, text in before.items()}
 
 
 def test_a_move_to_another_volume_takes_links_and_empty_folders_along(across_volumes):

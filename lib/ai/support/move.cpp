@@ -1,5 +1,7 @@
 #include "support/move.h"
 
+#include <sstream>
+
 #include "support/error.h"
 #include "support/format.h"
 #include "support/function.h"
@@ -19,6 +21,12 @@ void refuse_own_inside(const char* verb, const Text& source, const Text& target)
   raise(shutil("Error"), fmt("Cannot {} a directory '{}' into itself '{}'.", verb, source, target));
 }
 
+constexpr Int kChunk = Int{1024} * 1024;
+
+py::object open_file(const py::object& path, const char* mode) {
+  return import_module("builtins").attr("open")(path, mode);
+}
+
 bool crosses_volumes(const Error& error) {
   return error.attr("errno").equal(import_module("errno").attr("EXDEV"));
 }
@@ -36,6 +44,53 @@ Text described_as_shutil_does(const Text& path, SpecialFile kind) {
       return fmt("`{}` is a block device", path);
   }
   return fmt("`{}` is a special file", path);
+}
+
+// The system's listing of its mounts writes a blank, a tab, a line end and a backslash as a
+// backslash and three octal digits.
+std::string unescaped(const std::string& field) {
+  std::string plain;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    const std::string code = field.substr(at + 1, 3);
+    if (field[at] == '\\' && code.size() == 3 && code.find_first_not_of("01234567") == code.npos) {
+      plain += static_cast<char>(std::stoi(code, nullptr, 8));
+      at += code.size();
+    } else {
+      plain += field[at];
+    }
+  }
+  return plain;
+}
+
+// Every mount point that the system lists, in the field of the listing's lines that holds it.
+std::vector<Text> mount_points() {
+  std::vector<Text> points;
+#ifdef __linux__
+  constexpr int kPointField = 5;
+  const auto listing = best_effort(
+      PyExc_OSError, [] { return std::string(py::bytes(read_bytes("/proc/self/mountinfo"))); });
+  std::istringstream lines(listing.value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    int read = 0;
+    while (read < kPointField && fields >> field) ++read;
+    if (read == kPointField) points.emplace_back(os("fsdecode")(py::bytes(unescaped(field))));
+  }
+#endif
+  return points;
+}
+
+// What is mounted below `root`, spelled as the paths below it are formed. A folder of the same
+// file system that is bound in another place has the device of the folder that holds it, and only
+// the system's listing of its mounts tells it apart.
+py::set mounts_below(const Text& root) {
+  py::set found;
+  const Text inside = join(os_path().attr("realpath")(root), "");
+  for (const Text& point : mount_points()) {
+    if (point.starts_with(inside)) found.add(join(root, point.from(inside.size())));
+  }
+  return found;
 }
 
 // What a copy found in each entry of a tree when it copied it: afterwards, a move removes only
@@ -70,13 +125,13 @@ class CopyRecord {
   // from the very file that it examined and records.
   py::object copier() {
     const Signature signature{"copy_regular_file", {param::any("src"), param::any("dst")}};
-    return make_function(signature, [entries = entries_](const Arguments& args) {
-      constexpr Int kChunk = Int{1024} * 1024;
+    return make_function(signature, [entries = entries_, copies = copies_](const Arguments& args) {
       const Text source = args["src"];
       const py::object target = args["dst"];
       with(open_binary(source, described_as_shutil_does), [&](const py::object& from) {
         entries[source] = state(os("fstat")(from.attr("fileno")()));
-        with(import_module("builtins").attr("open")(target, "wb"),
+        copies[source] = target;
+        with(open_file(target, "wb"),
              [&](const py::object& into) { shutil("copyfileobj")(from, into, kChunk); });
       });
       shutil("copystat")(source, target);
@@ -85,9 +140,11 @@ class CopyRecord {
   }
 
   // Removes what was copied and is as it was then: `root` and what lies in it, innermost first,
-  // folders once they are empty. Returns the first entry that stays, and why.
+  // folders once they are empty. What is mounted below `root` is not entered. Returns the first
+  // entry that stays, and why.
   std::optional<Remains> remove_copied(const Text& root) {
-    remove_entry(root);
+    mounts_ = mounts_below(root);
+    remove_entry(root, std::nullopt);
     return remains_;
   }
 
@@ -120,23 +177,53 @@ class CopyRecord {
   }
 
   // Keeps `path` unless the record holds `now` for it.
-  bool is_as_copied(const Text& path, py::object now) {
-    py::object then = entries_.attr("get")(path);
+  bool is_as_copied(const Text& path, const py::tuple& now) {
+    const py::object then = entries_.attr("get")(path);
     if (then.is_none()) {
       keep(path, "复制时尚不存在");
       return false;
     }
-    // Removing another link of the file changed its time of last change of status.
-    if (unlinked_.contains(now[py::int_(0)])) {
-      now = now[py::slice(0, -1, 1)];
-      then = then[py::slice(0, -1, 1)];
-    }
-    if (then.equal(now)) return true;
+    if (then.equal(now) || is_only_unlinked(path, then, now)) return true;
     keep(path, "复制后已更改");
     return false;
   }
 
-  void remove_entry(const Text& path) {
+  // Removing another link of the file changed its time of last change of status. So does a write
+  // that puts back the file's size and time, and only its content tells the two apart.
+  bool is_only_unlinked(const Text& path, const py::object& then, const py::tuple& now) {
+    const py::slice all_but_last(0, -1, 1);
+    if (!unlinked_.contains(now[py::int_(0)])) return false;
+    if (!then[all_but_last].equal(now[all_but_last])) return false;
+    return attempt([&] { return holds_its_copy(path, now); },
+                   [&](const Error& error) {
+                     keep(path, error.text());
+                     return false;
+                   });
+  }
+
+  // Whether the file holds what was copied from it, and is still as `now` says after the reading.
+  bool holds_its_copy(const Text& path, const py::tuple& now) {
+    const py::object copy = copies_.attr("get")(path);
+    if (copy.is_none()) return false;
+    return with(open_binary(path, described_as_shutil_does), [&](const py::object& file) {
+      return with(open_file(copy, "rb"), [&](const py::object& copied) {
+        for (;;) {
+          const py::object piece = file.attr("read")(kChunk);
+          if (!piece.equal(copied.attr("read")(kChunk))) return false;
+          if (!truthy(piece)) return state(os("fstat")(file.attr("fileno")())).equal(now);
+        }
+      });
+    });
+  }
+
+  // Another file system, or a folder bound in another place: what is mounted is not the move's.
+  bool is_mounted(const Text& path, const py::object& status, const py::object& device) const {
+    return !py::object(status.attr("st_dev")).equal(device) || holds("ismount", path) ||
+           mounts_.contains(path);
+  }
+
+  // `device` is that of the folder that holds `path`, for all but the root.
+  void remove_entry(const Text& path, const std::optional<py::object>& device) {
     const auto noting = [&](const Error& error) { keep(path, error.text()); };
     const auto status = attempt([&] { return py::object(os("lstat")(path)); }, noting);
     if (!status) return;
@@ -151,15 +238,20 @@ class CopyRecord {
           noting);
       return;
     }
+    if (device && is_mounted(path, *status, *device)) return keep(path, "是挂载点");
     const auto names = attempt([&] { return texts(os("listdir")(path)); }, noting);
     if (!names) return;
-    for (const Text& name : *names) remove_entry(join(path, name));
+    for (const Text& name : *names) remove_entry(join(path, name), status->attr("st_dev"));
     if (is_as_copied(path, folder_state(*status))) attempt([&] { remove_folder(path); }, noting);
   }
 
   py::dict entries_;
+  // Where the copy of each file went.
+  py::dict copies_;
   // The identities of the files of which a link was removed.
   py::set unlinked_;
+  // What is mounted below the root, by the paths that removing forms.
+  py::set mounts_;
   std::optional<Remains> remains_;
 };
 

@@ -20,9 +20,11 @@ void copy_folder(const Text& source, const Text& target);
 // A move to another volume copies and then removes the source. It throws PermissionError, before
 // anything is copied, where the source's parent or one of its folders would refuse to let go of
 // an entry. Removing takes only what was copied and is as it was then: what was written, replaced
-// or added while the copy ran stays, with the folders that hold it. Where anything stays, or
-// removing fails (a file in use on Windows), the copy is complete and the first entry that was left
-// is returned.
+// or added while the copy ran stays, with the folders that hold it. A file of which another link
+// was removed is compared with its copy, since its time of last change of status changed anyway.
+// What is mounted inside the source stays whole. A write through a shared memory map changes no
+// time and no size, and goes unseen. Where anything stays, or removing fails (a file in use on
+// Windows), the copy is complete and the first entry that was left is returned.
 std::optional<Remains> move_folder(const Text& source, const Text& target);
 
 }  // namespace ai::path
