@@ -57,7 +57,11 @@ SlideTexts texts_and_tables(py::handle slide) {
 
 Found python_pptx_text(const Text& path, Int max_chars) {
   const double megabytes = static_cast<double>(path::size(path)) / kMegabyte;
-  const py::object all = globals::kPptx.get().attr("Presentation")(path).attr("slides");
+  // Given the file that was opened, not the path, which may by now lead to a pipe. The library
+  // reads all of the package that it needs as it opens it.
+  const py::object presentation =
+      with(path::open_binary(path), globals::kPptx.get().attr("Presentation"));
+  const py::object all = presentation.attr("slides");
   const Int total = length(all);
   const Int count =
       std::min(total, megabytes > kLargeFileMegabytes ? kMaxSlidesOfLargeFile : kMaxSlides);

@@ -6,6 +6,7 @@
 #include "extract/raw_scan.h"
 #include "extract/table_row.h"
 #include "extract/unreadable.h"
+#include "support/paths.h"
 
 namespace ai {
 namespace {
@@ -42,8 +43,10 @@ std::vector<Text> body_lines(const py::object& document, Int max_chars) {
   return lines;
 }
 
+// The libraries are given the file that was opened, never the path, which may by now lead to a
+// pipe. Both read all of the package that they need before they return.
 Found python_docx_text(const Text& path, Int max_chars) {
-  const py::object document = globals::kDocx.get().attr("Document")(path);
+  const py::object document = with(path::open_binary(path), globals::kDocx.get().attr("Document"));
   const Text text = Text("\n").join(body_lines(document, max_chars)).first(max_chars);
   return unless_blank(text, "python-docx", text.size());
 }
@@ -57,7 +60,8 @@ Found read_with_python_docx(const Text& path, Int max_chars) {
 Text text_or_empty(const py::object& value) { return Text::or_none(value).value_or(""); }
 
 Found docx2txt_text(const Text& path, Int max_chars) {
-  const Text text = text_or_empty(globals::kDocx2txt.get().attr("process")(path));
+  const Text text =
+      text_or_empty(with(path::open_binary(path), globals::kDocx2txt.get().attr("process")));
   return unless_blank(text, "docx2txt", max_chars);
 }
 
