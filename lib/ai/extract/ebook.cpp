@@ -38,19 +38,25 @@ std::optional<Text> read_chapter(const py::object& archive, const Text& name) {
 
 // The chapters in the order of their names, until there are `max_chars` characters. One that cannot
 // be read is left out.
+Text read_chapters(const py::object& archive, Int max_chars) {
+  std::vector<Text> names = texts(archive.attr("namelist")());
+  std::erase_if(names, std::not_fn(is_chapter));
+  std::ranges::sort(names);
+  Text text;
+  for (const Text& name : names) {
+    const auto chapter = best_effort([&] { return read_chapter(archive, name); });
+    if (!chapter) continue;
+    if (!chapter->empty()) text += *chapter + "\n\n";
+    if (text.size() >= max_chars) break;
+  }
+  return text;
+}
+
+// The archive reads its members from the file that was opened, which stays open meanwhile.
 Text read_epub(const Text& path, Int max_chars) {
-  return with(import_from("zipfile", "ZipFile")(path), [&](const py::object& archive) {
-    std::vector<Text> names = texts(archive.attr("namelist")());
-    std::erase_if(names, std::not_fn(is_chapter));
-    std::ranges::sort(names);
-    Text text;
-    for (const Text& name : names) {
-      const auto chapter = best_effort([&] { return read_chapter(archive, name); });
-      if (!chapter) continue;
-      if (!chapter->empty()) text += *chapter + "\n\n";
-      if (text.size() >= max_chars) break;
-    }
-    return text;
+  return with(path::open_binary(path), [&](const py::object& file) {
+    return with(import_from("zipfile", "ZipFile")(file),
+                [&](const py::object& archive) { return read_chapters(archive, max_chars); });
   });
 }
 
@@ -77,15 +83,22 @@ void remove_abandoned_folder(const Error& error) {
   if (path::base_name(Text::of(folder)).starts_with("mobiex")) remove_unpacked(folder);
 }
 
-// The unpacker's folder and its main file.
+// The unpacker's folder and its main file. The unpacker takes a path: it is given one that names
+// the file that was examined, held open until the unpacker is done.
 py::object unpack_book(const py::object& mobi, const Text& path) {
-  if (overstates_its_metadata(path::read_bytes(path))) raise(PyExc_ValueError, "文件头已损坏");
-  return catching(
-      PyExc_BaseException, [&] { return mobi.attr("extract")(path); },
-      [](const Error& error) -> py::object {
-        remove_abandoned_folder(error);
-        error.raise();
-      });
+  return with(path::open_binary(path), [&](const py::object& file) {
+    const py::bytes book = file.attr("read")();
+    if (!is_kindle_book(book) || overstates_its_metadata(book)) {
+      raise(PyExc_ValueError, "文件头已损坏");
+    }
+    return catching(
+        PyExc_BaseException,
+        [&] { return mobi.attr("extract")(path::name_of_open_file(file, path)); },
+        [](const Error& error) -> py::object {
+          remove_abandoned_folder(error);
+          error.raise();
+        });
+  });
 }
 
 Text read_mobi(const py::object& mobi, const Text& path, Int max_chars) {

@@ -1,6 +1,7 @@
 #include "extract/kindle_header.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace ai {
@@ -8,7 +9,9 @@ namespace {
 
 using Size = std::uint64_t;
 
-// The book is a Palm database: a table of where each record starts, then the records.
+// The book is a Palm database: its type, a table of where each record starts, then the records.
+constexpr Size kTypeAt = 60;
+constexpr std::array<std::string_view, 2> kBookTypes{"BOOKMOBI", "TEXtREAd"};
 constexpr Size kRecordCountAt = 76;
 constexpr Size kRecordTableAt = 78;
 constexpr Size kRecordTableStep = 8;
@@ -45,6 +48,11 @@ bool has_room_for_its_entries(std::string_view header) {
 }
 
 }  // namespace
+
+bool is_kindle_book(std::string_view book) {
+  const std::string_view type = slice(book, kTypeAt, kTypeAt + kBookTypes[0].size());
+  return std::ranges::find(kBookTypes, type) != kBookTypes.end();
+}
 
 bool overstates_its_metadata(std::string_view book) {
   const Size records = big_endian(book, kRecordCountAt, 2);
