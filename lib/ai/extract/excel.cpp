@@ -79,14 +79,17 @@ Text row_line(const std::vector<Text>& cells) {
   return std::ranges::all_of(cells, &Text::is_blank) ? Text() : join_cells(cells) + "\n";
 }
 
-// The XLS workbook at `path`, whose sheets xlrd parses one by one when asked for them; a sheet let
-// go with `unload_sheet` takes no more memory. Requires xlrd.
-py::object open_xls(const Text& path) {
+// The XLS workbook of these bytes, whose sheets xlrd parses one by one when asked for them; a
+// sheet let go with `unload_sheet` takes no more memory. Requires xlrd.
+py::object open_xls(const py::bytes& contents) {
   if (!globals::kHasXlrd.is_set()) raise(PyExc_ImportError, "xlrd 未安装");
-  // Read whole at once, so that the file is not kept open, nor mapped, while the sheets are read.
+  require_finite_sector_chain(contents);
+  const py::object xlrd = globals::kXlrd.get();
+  // Given no bytes, xlrd would look for a file by its name.
+  if (length(contents) == 0) raise(xlrd.attr("XLRDError"), "File size is 0 bytes");
   // What xlrd notices in a damaged file goes by default to the host's standard output.
-  return globals::kXlrd.get().attr("open_workbook")(
-      path, "on_demand"_a = true, "use_mmap"_a = false, "logfile"_a = discarding_writer());
+  return xlrd.attr("open_workbook")("file_contents"_a = contents, "on_demand"_a = true,
+                                    "logfile"_a = discarding_writer());
 }
 
 // Lets go of a sheet that `book` parsed on demand. xlrd reads the workbooks of Excel 4 and before
@@ -134,13 +137,15 @@ struct PandasWorkbook {
 };
 
 // Opened with the reader that suits the file's content, whatever its name, as pandas would
-// choose one.
-PandasWorkbook open_for_pandas(const Text& path) {
+// choose one. An XLS workbook is read whole; the others are read from `file`, which must stay open
+// until the workbook is closed.
+PandasWorkbook open_for_pandas(const py::object& file) {
   const py::object inspect = import_from("pandas.io.excel._base", "inspect_excel_format");
-  const py::object found = with(path::open_binary(path), inspect);
+  const py::object found = inspect(file);
   const Text format = found.is_none() ? Text() : Text(found);
   if (format == "xls") {
-    const py::object book = open_xls(path);
+    file.attr("seek")(0);
+    const py::object book = open_xls(file.attr("read")());
     return {pandas_xls_file(book), book};
   }
   const auto* reader = std::ranges::find_if(
@@ -148,7 +153,7 @@ PandasWorkbook open_for_pandas(const Text& path) {
   if (reader == kPandasReaders.end()) {
     raise(PyExc_ValueError, fmt("无法识别的工作簿格式: {}", found));
   }
-  return {globals::kPandas.get().attr("ExcelFile")(path, "engine"_a = reader->second), {}};
+  return {globals::kPandas.get().attr("ExcelFile")(file, "engine"_a = reader->second), {}};
 }
 
 std::optional<Text> render_pandas_sheet(const PandasWorkbook& workbook, const py::object& name) {
@@ -171,14 +176,15 @@ std::optional<Text> render_pandas_sheet(const PandasWorkbook& workbook, const py
 
 template <const Generation& kGeneration>
 Found pandas_text(const Text& path, Int max_chars) {
-  require_finite_sector_chain(path);
-  const PandasWorkbook workbook = open_for_pandas(path);
-  return closing(workbook.file, [&] {
-    const Blocks sheets = read_sheets(
-        workbook.file.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
-        logged_as(kGeneration.pandas_sheet_failure),
-        kGeneration.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
-    return sheets.found_by("pandas", max_chars);
+  return with(path::open_binary(path), [&](const py::object& file) {
+    const PandasWorkbook workbook = open_for_pandas(file);
+    return closing(workbook.file, [&] {
+      const Blocks sheets = read_sheets(
+          workbook.file.attr("sheet_names"), std::bind_front(render_pandas_sheet, workbook),
+          logged_as(kGeneration.pandas_sheet_failure),
+          kGeneration.stops_at_max_chars ? std::optional(max_chars) : std::nullopt);
+      return sheets.found_by("pandas", max_chars);
+    });
   });
 }
 
@@ -257,8 +263,8 @@ Text render_xlrd_sheet(const py::object& workbook, const py::object& index) {
 }
 
 Found xlrd_text(const Text& path, Int max_chars) {
-  require_finite_sector_chain(path);
-  const py::object workbook = open_xls(path);
+  // Read whole at once, so that the file is not kept open, nor mapped, while the sheets are read.
+  const py::object workbook = open_xls(path::read_bytes(path));
   return closing(
       workbook,
       [&] {

@@ -4,7 +4,6 @@
 #include "support/error.h"
 #include "support/function.h"
 #include "support/globals.h"
-#include "support/paths.h"
 
 namespace ai {
 namespace {
@@ -21,14 +20,13 @@ bool runs_in_a_circle(const py::list& next, Int sector) {
 
 }  // namespace
 
-void require_finite_sector_chain(const Text& path) {
+void require_finite_sector_chain(const py::bytes& contents) {
   if (!globals::kHasXlrd.is_set()) return;
   const py::object compdoc = import_module("xlrd.compdoc");
   const py::object signature = compdoc.attr("SIGNATURE");
-  if (!path::read_bytes(path, length(signature)).equal(signature)) return;
+  if (!truthy(contents.attr("startswith")(signature))) return;
 
-  const py::object container =
-      compdoc.attr("CompDoc")(path::read_bytes(path), "logfile"_a = discarding_writer());
+  const py::object container = compdoc.attr("CompDoc")(contents, "logfile"_a = discarding_writer());
   for (const py::handle stream : container.attr("dirlist")) {
     const bool is_small_workbook =
         Text(stream.attr("name")).lower().is_one_of({"workbook", "book"}) &&
