@@ -7,16 +7,21 @@ from fakes import reference_scan
 from lib import ai
 
 CHUNK = 128 * 1024  # The scan reads this much at a time.
+SCANNED = 64 * 2**20  # How far into a file each encoding looks.
 ENCODINGS = ["utf-8", "gbk", "utf-16le", "latin1"]
 
 
 @pytest.fixture
 def scan(tmp_path):
-    """What the scan finds in `data`, or None."""
+    """What the scan finds in `data`, or None. The data lie at `at` in a file of at least `size`
+    bytes, which is sparse, so that a large one takes no room on the disk."""
 
-    def write_and_scan(kind, data, max_chars=10**9):
+    def write_and_scan(kind, data, max_chars=10**9, at=0, size=0):
         path = tmp_path / "file"
-        path.write_bytes(data)
+        with open(path, "wb") as file:
+            file.seek(at)
+            file.write(data)
+            file.truncate(max(size, at + len(data)))
         found = getattr(ai, f"extract_{kind}_content")(str(path), max_chars, is_local=True)
         return None if found[1] == "本地模型跳过" else found
 
@@ -88,6 +93,21 @@ def test_it_agrees_with_the_rule_as_a_regular_expression(kind, scan):
         assert scan(kind, data) == expected
         methods.add(expected and expected[1])
     assert len(methods) > 3
+
+
+@pytest.mark.parametrize(
+    ("kind", "prose"),
+    [
+        ("doc", ("twelve chars\0" * 4).encode("utf-8")),
+        ("ppt", ("a passage of more than twenty letters\0" * 4).encode("utf-16le")),
+    ],
+    ids=["doc", "ppt"],
+)
+def test_no_encoding_looks_beyond_the_first_64_mib(kind, prose, scan):
+    expected = getattr(reference_scan, f"scan_{kind}")(prose)
+    huge = 8 * 2**30
+    assert expected and scan(kind, prose, at=SCANNED - len(prose), size=huge) == expected
+    assert scan(kind, prose, at=SCANNED, size=huge) is None
 
 
 def test_the_text_is_cut_after_it_has_been_accepted(scan):

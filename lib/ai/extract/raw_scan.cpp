@@ -10,6 +10,12 @@ namespace {
 // Decoding holds the GIL, so it is done in pieces that take about a millisecond.
 constexpr Int kChunkBytes = Int{128} * 1024;
 
+// How far into the file each encoding looks. Real documents keep their text near their start,
+// before the pictures; without a bound, a file with no text, or a sparse one of many gigabytes,
+// would be read whole, four times.
+constexpr Int kScannedBytes = Int{64} * 1024 * 1024;
+static_assert(kScannedBytes % kChunkBytes == 0, "every read before the bound is a whole chunk");
+
 // Fewer runs than this are taken for chance.
 constexpr Int kMinRuns = 4;
 
@@ -152,9 +158,11 @@ std::vector<Text> first_runs(const py::object& file, const char* encoding, const
   const Decoder decode = make_decoder(encoding);
   RunFinder finder(rule);
   file.attr("seek")(0);
+  Int scanned = 0;
   for (bool at_end = false; !at_end && !finder.satisfied();) {
     const py::bytes chunk = file.attr("read")(kChunkBytes);
-    at_end = length(chunk) < kChunkBytes;
+    scanned += length(chunk);
+    at_end = length(chunk) < kChunkBytes || scanned >= kScannedBytes;
     const std::u32string piece = decode(chunk, at_end);
     const py::gil_scoped_release unlocked;
     finder.feed(piece, at_end);
