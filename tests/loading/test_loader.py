@@ -82,6 +82,23 @@ def test_a_special_file_is_not_opened(kind, described, tmp_path, monkeypatch, lo
     assert log.at("error") == [f"不是普通文件，无法读取: {file}, 类型: {described}"]
 
 
+@pytest.mark.parametrize(
+    ("name", "content", "failure"),
+    [
+        ("a.png", b"no picture", "提取图片基本信息也失败: "),
+        ("a.pdf", b"no document", "使用PyMuPDF处理PDF失败: "),
+        ("a.pdf", b"", "使用PyMuPDF处理PDF失败: "),
+    ],
+)
+def test_a_library_that_reads_the_open_file_names_the_path(
+    name, content, failure, load, optimizer, tmp_path, log
+):
+    load(name, content)
+    (line,) = [line for line in log.at("error") if line.startswith(failure)]
+    assert repr(str(tmp_path / name)) in line
+    assert "<_io." not in line and "/fd/" not in line
+
+
 def test_a_file_that_is_locked_after_the_probe(reading_in_host, load, tmp_path, monkeypatch, log):
     (tmp_path / "a.txt").touch()
     refuse_to_open(monkeypatch, "r")

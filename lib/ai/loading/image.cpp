@@ -5,6 +5,7 @@
 #include "loading/readers.h"
 #include "loading/substitutes.h"
 #include "support/error.h"
+#include "vision/image_file.h"
 
 namespace ai {
 namespace {
@@ -44,13 +45,10 @@ std::optional<Text> recognize(const Source& source, Recognition& found) {
 // lock is held briefly.
 py::tuple read_facts(const Text& image_path) {
   const LockGuard guard(globals::kPilLock.get());
-  const py::object image = globals::kImage.get().attr("open")(image_path);
-  return finally(
-      [&] {
-        const auto [width, height] = unpack<2>(image.attr("size"));
-        return py::make_tuple(width, height, image.attr("format"), image.attr("mode"));
-      },
-      [&] { image.attr("close")(); });
+  return with_image(image_path, [](const py::object& image) {
+    const auto [width, height] = unpack<2>(image.attr("size"));
+    return py::make_tuple(width, height, image.attr("format"), image.attr("mode"));
+  });
 }
 
 const apart::Reading kImageFacts{"image-facts", read_facts};

@@ -13,25 +13,33 @@ namespace {
 constexpr Int kMaxPages = 5;
 constexpr Int kScantLength = 50;  // A text layer must be longer to count.
 
-py::object pages_of(const Text& path) {
-  return globals::kPdfReaderPackage.get().attr("PdfReader")(path).attr("pages");
+// `body(pages)` for the pages of the file at `path`. The reader reads them from the open file as
+// they are asked for, so `body` runs while it is open.
+template <class Body>
+auto with_pages(const Text& path, Body&& body) {
+  return with(path::open_binary(path), [&](const py::object& file) {
+    return body(globals::kPdfReaderPackage.get().attr("PdfReader")(file).attr("pages"));
+  });
 }
 
 Text text_of_first_pages(const Text& path, Int max_chars) {
-  const py::object pages = pages_of(path);
-  const Int total = length(pages);
-  const Int to_read = std::min(total, kMaxPages);
-  log::info("📖 PDF共 {} 页，读取前 {} 页", total, to_read);
-  Text text;
-  for (Int index = 0; index < to_read; ++index) {
-    const auto page_text = Text::or_none(pages[py::int_(index)].attr("extract_text")());
-    if (has_text(page_text)) text += *page_text + "\n\n";
-    if (text.size() >= max_chars) break;
-  }
-  return text;
+  return with_pages(path, [&](const py::object& pages) {
+    const Int total = length(pages);
+    const Int to_read = std::min(total, kMaxPages);
+    log::info("📖 PDF共 {} 页，读取前 {} 页", total, to_read);
+    Text text;
+    for (Int index = 0; index < to_read; ++index) {
+      const auto page_text = Text::or_none(pages[py::int_(index)].attr("extract_text")());
+      if (has_text(page_text)) text += *page_text + "\n\n";
+      if (text.size() >= max_chars) break;
+    }
+    return text;
+  });
 }
 
-Int page_count(const Text& path) { return length(pages_of(path)); }
+Int page_count(const Text& path) {
+  return with_pages(path, [](const py::object& pages) { return length(pages); });
+}
 
 const apart::Reading kTextLayer{"pdf-text", text_of_first_pages};
 const apart::Reading kPageCount{"pdf-pages", page_count};

@@ -17,11 +17,20 @@ constexpr double kMaxPixels = 32e6;  // An A0 poster has 18 million.
 
 LockGuard lock_library() { return LockGuard(globals::kPyMuPdfLock.get()); }
 
-// PyMuPDF refuses a path that is no valid Unicode, so such a file is handed over in memory.
-py::dict open_arguments(const Text& path) {
-  constexpr Regex kSurrogate{R"([\ud800-\udfff])"};
-  if (!kSurrogate.search(path)) return py::dict("filename"_a = path);
-  return py::dict("stream"_a = path::read_bytes(path), "filetype"_a = "pdf");
+// PyMuPDF opens the file by its name again: it is given a name of the file that was opened here,
+// where the system has one. It refuses a name that is no valid Unicode, so such a file is handed
+// over in memory.
+py::object open_document(const py::object& pymupdf, const Text& path) {
+  return with(path::open_binary(path), [&](const py::object& file) {
+    const Text name = path::name_of_open_file(file, path);
+    constexpr Regex kSurrogate{R"([\ud800-\udfff])"};
+    const py::dict arguments =
+        kSurrogate.search(name) ? py::dict("stream"_a = file.attr("read")(), "filetype"_a = "pdf")
+                                : py::dict("filename"_a = name, "filetype"_a = "pdf");
+    const LockGuard guard = lock_library();
+    return path::naming_path_in_errors(name, path,
+                                       [&] { return pymupdf.attr("open")(**arguments); });
+  });
 }
 
 // A page of a few bytes may claim a size whose picture would take gigabytes.
@@ -39,11 +48,8 @@ void PdfRenderer::run(const py::object& pymupdf, const Text& path,
   finally([&] { body(renderer); }, [&] { renderer.close(); });
 }
 
-PdfRenderer::PdfRenderer(py::object pymupdf, const Text& path) : pymupdf_(std::move(pymupdf)) {
-  const py::dict arguments = open_arguments(path);
-  const LockGuard guard = lock_library();
-  document_ = pymupdf_.attr("open")(**arguments);
-}
+PdfRenderer::PdfRenderer(py::object pymupdf, const Text& path)
+    : pymupdf_(std::move(pymupdf)), document_(open_document(pymupdf_, path)) {}
 
 Int PdfRenderer::page_count() const {
   const LockGuard guard = lock_library();

@@ -176,6 +176,16 @@ Text name_of_open_file(const py::object& file, const Text& path) {
   return path;
 }
 
+py::object naming_path_in_errors(const py::object& given, const Text& path,
+                                 const std::function<py::object()>& body) {
+  const Text shown = py::repr(given);
+  return attempt(body, [&](const Error& error) -> py::object {
+    const Text text = error.text();
+    if (!text.contains(shown)) error.raise();
+    raise(py::type::handle_of(error), text.replace(shown, py::repr(path)));
+  });
+}
+
 py::bytes read_bytes(const Text& path, std::optional<Int> limit) {
   return with(open_binary(path), [&](const py::object& file) { return file.attr("read")(limit); });
 }

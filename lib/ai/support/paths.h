@@ -78,6 +78,11 @@ py::object open_binary(const Text& path, Refusal refusal);
 // `path`, where the system has one (/proc/self/fd or /dev/fd), else `path` itself. Opening it
 // opens the file that was examined, not what has since been put in its place.
 Text name_of_open_file(const py::object& file, const Text& path);
+// Runs `body`, which gives a library `given` (a file that open_binary opened from `path`, or its
+// name_of_open_file) in place of the path. An error whose text shows `given` is raised again, of
+// its type, showing `path` there instead, as the library's errors did when it had the path.
+py::object naming_path_in_errors(const py::object& given, const Text& path,
+                                 const std::function<py::object()>& body);
 // The file's first `limit` bytes, or all of them.
 py::bytes read_bytes(const Text& path, std::optional<Int> limit = std::nullopt);
 // The file's first `limit` characters, or all of them, read as UTF-8; a limit beyond the file's

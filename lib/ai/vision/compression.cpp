@@ -7,6 +7,7 @@
 #include "support/paths.h"
 #include "vision/compression_child.h"
 #include "vision/crash_markers.h"
+#include "vision/image_file.h"
 
 namespace ai {
 namespace {
@@ -36,16 +37,18 @@ class Compression {
     progress("等待 PIL 锁...");
     const LockGuard lock(globals::kPilLock.get());
     progress("获得 PIL 锁, 开始 Image.open()");
-    const py::object image = pillow_.attr("open")(path_);
-    return finally(
-        [&] {
-          decode(image);
-          py::bytes jpeg = encode(shrunk(in_rgb(image)));
-          report_saving(length(jpeg));
-          clear_pil_sentinel();
-          return jpeg;
-        },
-        [&] { best_effort([&] { image.attr("close")(); }); });
+    return with(path::open_binary(path_), [&](const py::object& file) {
+      const py::object image = open_image(file, path_);
+      return finally(
+          [&] {
+            decode(image);
+            py::bytes jpeg = encode(shrunk(in_rgb(image)));
+            report_saving(length(jpeg));
+            clear_pil_sentinel();
+            return jpeg;
+          },
+          [&] { best_effort([&] { image.attr("close")(); }); });
+    });
   }
 
   void decode(const py::object& image) const {

@@ -22,7 +22,7 @@ try:
     import io
     from PIL import Image
 
-    max_side, quality, cap = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+    max_side, quality, cap = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
     if cap:  # The reading processes' cap on memory, where the system has one.
         try:
             import resource
@@ -30,7 +30,8 @@ try:
             pass
         else:
             resource.setrlimit(resource.RLIMIT_DATA, (cap, cap))
-    with Image.open(sys.argv[1]) as image:
+    # The picture is the standard input, which the caller opened.
+    with Image.open(sys.stdin.buffer) as image:
         if image.mode in ("RGBA", "LA", "P"):
             white = Image.new("RGBA", image.size, (255, 255, 255, 255))
             image = Image.alpha_composite(white, image.convert("RGBA"))
@@ -68,13 +69,18 @@ py::dict child_options() {
   return options;
 }
 
-std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
-  // The child would wait for a pipe's writer until it is killed.
-  path::refuse_special_file(image_path);
+// The child is given the open file, not the path, so that it opens nothing: what it would open
+// could be a pipe put in the file's place, whose writer it would wait for until it is killed.
+py::object run_on(const py::object& image_file, JpegLimits limits) {
   const py::list command = py::make_tuple(
-      interpreter(), "-c", kProgram, image_path, std::to_string(limits.max_side),
+      interpreter(), "-c", kProgram, std::to_string(limits.max_side),
       std::to_string(limits.quality), std::to_string(apart::memory_cap().value_or(0)));
-  const py::object child = import_from("subprocess", "run")(command, **child_options());
+  return import_from("subprocess", "run")(command, "stdin"_a = image_file, **child_options());
+}
+
+std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
+  const py::object child = with(path::open_binary(image_path),
+                                [&](const py::object& file) { return run_on(file, limits); });
   const Int exit_code = to_int(child.attr("returncode"));
   py::bytes jpeg = child.attr("stdout");
   if (exit_code == 0 && truthy(jpeg)) {

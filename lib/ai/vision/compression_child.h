@@ -5,9 +5,11 @@
 
 namespace ai {
 
-// Compresses the image in a new interpreter, where a crash of Pillow cannot harm the host. Takes no
-// lock and at most 30 seconds. Every failure is logged and gives nothing; so does a frozen host,
-// which has no interpreter to start, and a pipe, a socket or a device, for which none is started.
+// Compresses the image in a new interpreter, where a crash of Pillow cannot harm the host. This
+// process opens the file, and the child reads it as its standard input. Takes no lock and at most
+// 30 seconds. Every failure is logged and gives nothing; so does a frozen host, which has no
+// interpreter to start, and a file that cannot be opened (a pipe, a socket or a device is not),
+// for which none is started.
 std::optional<py::bytes> compress_in_child_process(const Text& image_path, JpegLimits limits);
 
 }  // namespace ai

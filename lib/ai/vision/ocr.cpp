@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "vision/image_file.h"
 #include "vision/preprocessing.h"
 
 namespace ai {
@@ -17,8 +18,9 @@ struct Readings {
   Text enhanced;
 };
 
+// Tesseract is given the picture that Pillow read, not a path that it would open itself.
 Text run_tesseract(const Text& file) {
-  return with(globals::kImage.get().attr("open")(file), [](const py::object& image) {
+  return with_image(file, [](const py::object& image) {
     return globals::kPytesseract.get().attr("image_to_string")(image, "lang"_a = kLanguages);
   });
 }

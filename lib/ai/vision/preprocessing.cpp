@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "support/error.h"
 #include "support/paths.h"
+#include "vision/image_file.h"
 
 namespace ai {
 namespace {
@@ -27,7 +28,7 @@ constexpr int kInkMargin = 2;
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the original, then its copy; one caller.
 void write_enhanced(const Text& image_path, const Text& copy) {
   const LockGuard lock(globals::kPilLock.get());
-  with(globals::kImage.get().attr("open")(image_path), [&](py::object image) {
+  with_image(image_path, [&](py::object image) {
     if (Text(image.attr("mode")) != "RGB") image = image.attr("convert")("RGB");
     for (const auto& [enhancer, factor] : kEnhancements) {
       image = globals::kImageEnhance.get().attr(enhancer)(image).attr("enhance")(factor);
