@@ -1,3 +1,4 @@
+import errno
 import io
 import os
 import subprocess
@@ -277,3 +278,29 @@ def test_on_windows_the_child_opens_no_console(flag, image, monkeypatch):
     monkeypatch.setattr(subprocess, "run", run_instead)
     assert ai._compress_image_in_subprocess(image, 16, 75).startswith(b"\xff\xd8")
     assert flags == [flag]
+
+
+LARGEST = 64 * 1024 * 1024
+
+
+@pytest.mark.parametrize(
+    ("function", "length"),
+    [
+        (ai.encode_image_to_base64, lambda size: 4 * -(-size // 3)),
+        (ai.compress_image_for_api, lambda size: size),
+    ],
+    ids=["encoded", "compressed"],
+)
+def test_a_file_too_large_to_send_whole_is_refused_unread(function, length, tmp_path):
+    path = tmp_path / "图 a.png"
+    path.touch()
+    os.truncate(path, LARGEST)  # Holes, which take no room on the disk.
+    assert len(function(str(path))) == length(LARGEST)
+    for size in [LARGEST + 1, 50 * 1024**3]:
+        os.truncate(path, size)
+        with pytest.raises(OSError) as raised:
+            function(str(path))
+        assert (raised.value.errno, raised.value.strerror) == (
+            errno.EFBIG,
+            f"图片文件过大，无法读取: {path}, 大小: {size} 字节, 上限: {LARGEST} 字节",
+        )

@@ -137,7 +137,7 @@ py::bytes compress_image_for_api(const Text& image_path, JpegLimits limits) {
   const auto by_child_or_unchanged = [&](const Text& last_warning) {
     if (auto jpeg = compress_in_child_process(image_path, limits)) return *jpeg;
     log::warning.write(last_warning);
-    return path::read_bytes(image_path);
+    return read_whole_image(image_path);
   };
   if (globals::kCrashDetected.is_set()) {
     log::info("🗜️ [compress] {}: 使用子进程安全模式 (之前检测到 PIL 崩溃)", name);

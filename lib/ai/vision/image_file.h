@@ -7,6 +7,16 @@
 
 namespace ai {
 
+// The largest picture file that is read whole, to be sent as it is: several times what an online
+// vision service takes in one picture, and a bound on what a file whose size is nearly all holes
+// can make the module hold.
+inline constexpr Int kLargestWholeImage = Int{64} * 1024 * 1024;
+
+// All of the file's bytes. Throws OSError: shutil.SpecialFileError for a pipe, a socket or a
+// device, and one with errno EFBIG for a file larger than kLargestWholeImage, of which nothing is
+// read.
+py::bytes read_whole_image(const Text& path);
+
 // Pillow's `Image.open` of `file`, which open_binary opened from `path`. Its errors name the path,
 // as when Pillow opens the path itself. Requires `_PIL_LOCK`.
 py::object open_image(const py::object& file, const Text& path);
