@@ -214,6 +214,12 @@ def test_the_last_resort_is_the_file_itself(crashed, warning, image, log, monkey
         ai.compress_image_for_api(image + ".missing")
 
 
+def test_a_file_that_cannot_be_opened_fails_in_the_child_as_one_that_is_no_picture(tmp_path, log):
+    for path in [tmp_path / "missing.png", tmp_path]:
+        assert ai._compress_image_in_subprocess(str(path), 16, 75) == b""
+    assert log.at("warning") == ["⚠️ [子进程] 图片压缩失败 (exit=1): "] * 2
+
+
 def test_the_child_imports_nothing_from_the_working_folder(image, tmp_path, monkeypatch):
     (tmp_path / "PIL.py").write_text("print('planted'); raise SystemExit")
     monkeypatch.chdir(tmp_path)

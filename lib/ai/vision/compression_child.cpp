@@ -79,8 +79,16 @@ py::object run_on(const py::object& image_file, JpegLimits limits) {
 }
 
 std::optional<py::bytes> run_child(const Text& image_path, JpegLimits limits) {
-  const py::object child = with(path::open_binary(image_path),
-                                [&](const py::object& file) { return run_on(file, limits); });
+  // A file that cannot be opened leaves the child nothing to read, and it fails as for a file that
+  // is no picture. A pipe, a socket or a device is refused here.
+  const auto file = catching(
+      PyExc_OSError, [&] { return path::open_binary(image_path); },
+      [](const Error& error) {
+        if (error.is(path::special_file_error())) error.raise();
+      });
+  const py::object child =
+      file ? with(*file, [&](const py::object& opened) { return run_on(opened, limits); })
+           : run_on(import_from("subprocess", "DEVNULL"), limits);
   const Int exit_code = to_int(child.attr("returncode"));
   py::bytes jpeg = child.attr("stdout");
   if (exit_code == 0 && truthy(jpeg)) {
