@@ -7,7 +7,7 @@ import stat
 import pytest
 
 from fakes.host import UNDER_SANITIZER, within
-from fakes.special_files import swap_in_a_pipe
+from fakes.special_files import EXTRACTORS, swap_in_a_pipe
 from lib import ai
 
 
@@ -16,16 +16,7 @@ def compress_in_child(path):
 
 
 ENTRY_POINTS = [
-    (ai.extract_docx_content, ".docx", {}),
-    (ai.extract_doc_content, ".doc", {}),
-    (ai.extract_doc_content, ".doc", {"is_local": True}),
-    (ai.extract_doc_content, ".doc", {"moonshot_key": "sk-moon"}),
-    (ai.extract_xlsx_content, ".xlsx", {}),
-    (ai.extract_xls_content, ".xls", {"is_local": True}),
-    (ai.extract_pptx_content, ".pptx", {}),
-    (ai.extract_ppt_content, ".ppt", {}),
-    (ai.extract_epub_content, ".epub", {}),
-    (ai.extract_mobi_content, ".azw3", {}),
+    *[(getattr(ai, name), extension, options) for name, extension, options in EXTRACTORS],
     (ai.recognize_image_with_basic_ocr, ".png", {}),
     (ai.recognize_image_with_llava, ".png", {}),
     (ai.preprocess_image_for_ocr, ".png", {}),

@@ -5,23 +5,13 @@ import os
 import pytest
 
 from fakes.host import within
+from fakes.special_files import EXTRACTORS
 from lib import ai
 
 
 @pytest.mark.parametrize(
     ("extract", "extension", "options"),
-    [
-        (ai.extract_docx_content, ".docx", {}),
-        (ai.extract_doc_content, ".doc", {}),
-        (ai.extract_doc_content, ".doc", {"is_local": True}),
-        (ai.extract_doc_content, ".doc", {"moonshot_key": "sk-moon"}),
-        (ai.extract_xlsx_content, ".xlsx", {}),
-        (ai.extract_xls_content, ".xls", {"is_local": True}),
-        (ai.extract_pptx_content, ".pptx", {}),
-        (ai.extract_ppt_content, ".ppt", {}),
-        (ai.extract_epub_content, ".epub", {}),
-        (ai.extract_mobi_content, ".azw3", {}),
-    ],
+    [(getattr(ai, name), extension, options) for name, extension, options in EXTRACTORS],
     ids=lambda value: value.__name__ if callable(value) else None,
 )
 def test_a_pipe_gets_what_an_unreadable_file_gets(

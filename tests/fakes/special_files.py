@@ -6,6 +6,20 @@ import stat
 
 import pytest
 
+# The extractors, by name, with the options that take each down a road of its own.
+EXTRACTORS = [
+    ("extract_docx_content", ".docx", {}),
+    ("extract_doc_content", ".doc", {}),
+    ("extract_doc_content", ".doc", {"is_local": True}),
+    ("extract_doc_content", ".doc", {"moonshot_key": "sk-moon"}),
+    ("extract_xlsx_content", ".xlsx", {}),
+    ("extract_xls_content", ".xls", {"is_local": True}),
+    ("extract_pptx_content", ".pptx", {}),
+    ("extract_ppt_content", ".ppt", {}),
+    ("extract_epub_content", ".epub", {}),
+    ("extract_mobi_content", ".azw3", {}),
+]
+
 # Those of /dev/null. Reading a device whose numbers are those of /dev/zero, a build with the fault
 # would fill the disk instead of failing the test.
 DEVICE_NUMBERS = os.makedev(1, 3)
