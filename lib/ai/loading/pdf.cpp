@@ -13,13 +13,12 @@ namespace {
 constexpr Int kMaxPages = 5;
 constexpr Int kScantLength = 50;  // A text layer must be longer to count.
 
-// `body(pages)` for the pages of the file at `path`. The reader reads them from the open file as
-// they are asked for, so `body` runs while it is open.
+// `body(pages)` for the pages of the file at `path`, read whole from the file that was opened, as
+// the reader reads a file that it is given by its path.
 template <class Body>
 auto with_pages(const Text& path, Body&& body) {
-  return with(path::open_binary(path), [&](const py::object& file) {
-    return body(globals::kPdfReaderPackage.get().attr("PdfReader")(file).attr("pages"));
-  });
+  const py::object content = import_from("io", "BytesIO")(path::read_bytes(path));
+  return body(globals::kPdfReaderPackage.get().attr("PdfReader")(content).attr("pages"));
 }
 
 Text text_of_first_pages(const Text& path, Int max_chars) {
