@@ -38,4 +38,10 @@ void raise(py::handle type, const Text& message) {
   throw py::error_already_set();
 }
 
+void raise_os_error(const char* code, const Text& message) {
+  const py::object error = py::handle(PyExc_OSError)(import_module("errno").attr(code), message);
+  PyErr_SetObject(PyExc_OSError, error.ptr());
+  throw py::error_already_set();
+}
+
 }  // namespace ai

@@ -29,6 +29,8 @@ class Error : public py::object {
 
 // `raise type(message)`.
 [[noreturn]] void raise(py::handle type, const Text& message);
+// `raise OSError(errno.<code>, message)`, which Python makes the subclass for that code.
+[[noreturn]] void raise_os_error(const char* code, const Text& message);
 
 namespace detail {
 

@@ -11,11 +11,8 @@ Int size_of(const py::object& file) {
 }
 
 [[noreturn]] void refuse_as_too_large(const Text& path, Int size) {
-  const Text text = fmt("图片文件过大，无法读取: {}, 大小: {} 字节, 上限: {} 字节", path, size,
-                        kLargestWholeImage);
-  const py::object error =
-      import_from("builtins", "OSError")(import_module("errno").attr("EFBIG"), text);
-  py::reinterpret_steal<Error>(py::object(error).release()).raise();
+  raise_os_error("EFBIG", fmt("图片文件过大，无法读取: {}, 大小: {} 字节, 上限: {} 字节", path,
+                              size, kLargestWholeImage));
 }
 
 }  // namespace
